@@ -1,0 +1,23 @@
+# kestrum_add_gtest(NAME SOURCES... LIBS ...): one GoogleTest executable, registered with ctest.
+# Tests get their own store folder through the fixture; QT_QPA_PLATFORM keeps any widget offscreen.
+include(GoogleTest)
+function(kestrum_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE KESTRUM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                               KESTRUM_BIN_DIR="${KESTRUM_BIN_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kestrum_add_qttest(NAME SOURCES... LIBS ...): one QtTest executable, run offscreen.
+function(kestrum_add_qttest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_compile_definitions(${name} PRIVATE KESTRUM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                               KESTRUM_BIN_DIR="${KESTRUM_BIN_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

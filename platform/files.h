@@ -1,0 +1,54 @@
+#pragma once
+
+// Files and folders. Paths use "/". The game folder is treated like the case-insensitive file
+// system the game comes from: names are looked up ignoring A-Z case, and listing by mask matches
+// "*" and "?" ignoring case, lists regular non-hidden files only (dot-files are hidden) and keeps
+// names as bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// True when path names a regular file (not a folder).
+bool fileExists(const std::string &path);
+bool folderExists(const std::string &path);
+
+// The name of an entry of folder equal to name ignoring letter case: name itself when it exists as
+// given, else the first such entry in the suite's order of names, else empty.
+std::string findNameNoCase(const std::string &folder, const std::string &name);
+// folder + the name as found ignoring case, or folder + name when nothing matches.
+std::string resolveNoCase(const std::string &folder, const std::string &name);
+// True when folder holds a regular file of that name, ignoring letter case.
+bool fileExistsNoCase(const std::string &folder, const std::string &name);
+
+// True when name matches mask: "*" any run, "?" one character, case ignored, all else literal.
+bool matchesMask(const std::string &name, const std::string &mask);
+
+// File names (no folder) of the regular non-hidden files that match masks. masks holds one or
+// more "FOLDER/pattern" entries separated by ";" (empty entries skipped); each is listed in turn,
+// so a file matched by two masks is listed twice. The result is sorted in the suite's order of
+// names. A missing folder lists nothing.
+std::vector<std::string> listFiles(const std::string &masks);
+// The same for one folder and one bare pattern.
+std::vector<std::string> listFiles(const std::string &folder, const std::string &pattern);
+
+// Copies source to destination. With failIfExists an existing destination fails. Copying a file
+// onto itself fails without touching it. The copy is written to a temporary file and renamed into
+// place, so a failed copy never leaves a truncated destination. False on any failure.
+bool copyFile(const std::string &source, const std::string &destination, bool failIfExists);
+bool deleteFile(const std::string &path);
+// Renames from to to, replacing to. False on failure.
+bool renameFile(const std::string &from, const std::string &to);
+// Size in bytes, -1 when not a regular file.
+std::int64_t fileSize(const std::string &path);
+
+// The running program's file and its folder (folder with a trailing "/").
+std::string programFilePath();
+std::string programFolder();
+// Folder part of a path including the last "/" ("" when there is none); file-name part.
+std::string extractFilePath(const std::string &path);
+std::string extractFileName(const std::string &path);
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+// Ini files with the game's profile-function rules: names ignore case, blanks around names and
+// values are trimmed, one pair of matching outer quotes is dropped, ";" lines are comments, the
+// first duplicate wins, CR, LF and CR LF all end a line. A write changes only the line it concerns
+// and keeps every other byte; a new key goes after the last key of its section, a new section at
+// the end. Each write replaces the file atomically. Nothing is cached between calls unless a group
+// of writes is open.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IniError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class IniFile
+{
+public:
+    explicit IniFile(std::string fileName);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
+
+    const std::string &fileName() const { return m_fileName; }
+
+    // Missing file, section or key: def, with its trailing spaces removed. At most 2047 characters.
+    std::string readString(const std::string &section, const std::string &key, const std::string &def) const;
+    // readString then strToIntDef; a "0x" prefix counts as "$".
+    std::int32_t readInteger(const std::string &section, const std::string &key, std::int32_t def) const;
+    // readInteger(def as 0/1) != 0: "True" or an empty value gives def.
+    bool readBool(const std::string &section, const std::string &key, bool def) const;
+
+    // A refused write throws IniError "Unable to write to <fileName>".
+    void writeString(const std::string &section, const std::string &key, const std::string &value);
+    void writeInteger(const std::string &section, const std::string &key, std::int32_t value);
+    void writeBool(const std::string &section, const std::string &key, bool value);
+
+    // Key names of a section in file order (lines without "=" and comments left out, duplicates kept).
+    std::vector<std::string> readSection(const std::string &section) const;
+    // Section names in file order, duplicates kept.
+    std::vector<std::string> readSections() const;
+    // "name=value" for each key of readSection, each with the first value of that name.
+    std::vector<std::string> readSectionValues(const std::string &section) const;
+    bool sectionExists(const std::string &section) const; // a section without keys does not count
+    bool valueExists(const std::string &section, const std::string &key) const;
+
+    // Removes the header and the key lines of a section (its comment lines stay).
+    // A refused write throws IniError "Unable to write to <fileName>".
+    void eraseSection(const std::string &section);
+    // Removes a key's line; never throws.
+    void deleteKey(const std::string &section, const std::string &key);
+
+    // Grouped writes: between beginUpdate and commitUpdate every write goes to a copy held in
+    // memory; commitUpdate replaces the file once, atomically (IniError on failure, file unchanged).
+    // Destroying the object with a group still open discards the group.
+    void beginUpdate();
+    void commitUpdate();
+    void cancelUpdate();
+    bool inUpdate() const;
+
+private:
+    class Document;
+    std::unique_ptr<Document> load() const;
+    void store(const Document &doc);
+
+    std::string m_fileName;
+    std::unique_ptr<Document> m_pending;
+};
+
+} // namespace platform

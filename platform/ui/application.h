@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+
+namespace platform {
+
+// The application object of each program. An exception that escapes an event handler is caught
+// here, its message shown in an error box titled with the application title, and the program
+// goes on.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+
+    // The application title (the Delphi Application.Title); also the error boxes' title.
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the message of an escaped exception the way notify does.
+    void showException(const std::exception &error);
+
+private:
+    QString m_title;
+};
+
+// Game text and file names as shown on screen.
+QString fromLatin1(const std::string &text);
+QString fromFileName(const std::string &path);
+std::string toLatin1(const QString &text);
+std::string toFileName(const QString &path);
+
+// Centres a top-level window on the screen it is on.
+void centreOnScreen(QWidget *window);
+
+// The busy cursor for the lifetime of the object; restored also when an exception passes.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+// The message boxes the programs show. Windows ask through this interface so that tests can
+// answer in place of a user. Texts are shown as plain text, never as rich text.
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+
+    // Yes/No question, Yes the default button, Esc meaning No. True for Yes.
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
+    virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+};
+
+// Real boxes (QMessageBox).
+class WidgetMessageBoxes : public MessageBoxes
+{
+public:
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    void warning(QWidget *parent, const QString &title, const QString &text) override;
+    void error(QWidget *parent, const QString &title, const QString &text) override;
+    void information(QWidget *parent, const QString &title, const QString &text) override;
+};
+
+// The boxes in use: the real ones unless a test installed others. Never null.
+MessageBoxes &messageBoxes();
+// Installs boxes (not owned); nullptr restores the real ones.
+void setMessageBoxes(MessageBoxes *boxes);
+
+} // namespace platform
