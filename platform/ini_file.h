@@ -70,6 +70,12 @@ private:
     class Document;
     std::unique_ptr<Document> load() const;
     void store(const Document &doc);
+    // The open group, else the file loaded into loaded.
+    const Document &current(std::unique_ptr<Document> &loaded) const;
+    // Applies change (true when it changed something) to the group, else to the file, which is then
+    // stored when it changed.
+    template<typename Edit>
+    void edit(Edit change);
 
     std::string m_fileName;
     std::unique_ptr<Document> m_pending;

@@ -1,0 +1,338 @@
+#include "platform/ini_file.h"
+
+#include "platform/ini_document.h"
+#include "platform/text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+class IniFile::Document
+{
+public:
+    IniDocument content;
+    // False when the file exists but could not be read: such a file is never overwritten.
+    bool readable = true;
+    bool exists = false;
+    bool changed = false;
+};
+
+namespace {
+
+// The profile functions' read buffer of 2048 bytes leaves room for 2047 characters.
+constexpr std::size_t maxReadLength = 2047;
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult readBytes(const std::string &path, std::string &bytes)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadResult::Failed;
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0)
+            return ReadResult::Read;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadResult::Failed;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// The file the name leads to: a symbolic link is followed, so that the link itself stays.
+bool resolveTarget(const std::string &fileName, std::string &target, struct stat &info, bool &exists)
+{
+    target = fileName;
+    exists = false;
+    struct stat linkInfo {};
+    if (::lstat(fileName.c_str(), &linkInfo) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(linkInfo.st_mode)) {
+        char *resolved = ::realpath(fileName.c_str(), nullptr);
+        if (!resolved)
+            return false; // a dangling link: nothing sensible to replace
+        target = resolved;
+        std::free(resolved);
+    }
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    exists = true;
+    return true;
+}
+
+// Writes bytes to a new file beside the target and renames it over the target, so that the
+// target is either the old file or the new one. False, with nothing changed, on any failure.
+bool replaceFile(const std::string &fileName, std::string_view bytes)
+{
+    std::string target;
+    struct stat info {};
+    bool exists = false;
+    if (!resolveTarget(fileName, target, info, exists))
+        return false;
+    // A rename into a writable folder would otherwise replace a read-only file.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return false;
+
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    static std::atomic<unsigned> counter {0};
+    std::string temporary;
+    int rawFd = -1;
+    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
+        temporary = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-"
+                    + std::to_string(counter++);
+        // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
+        rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (rawFd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (rawFd < 0)
+        return false;
+    FileDescriptor fd(rawFd);
+    bool ok = writeAll(fd.get(), bytes);
+    if (ok && exists) {
+        ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
+        if (ok && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
+            // Keeps the owner when an administrator edits someone else's file; may be refused.
+            [[maybe_unused]] const int ignored = ::fchown(fd.get(), info.st_uid, info.st_gid);
+        }
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = ::close(fd.release()) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Makes the rename itself durable; a failure here no longer loses the new contents.
+    const char *const folderName = folder.empty() ? "." : folder.c_str();
+    FileDescriptor folderFd(::open(folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() >= 0)
+        ::fsync(folderFd.get());
+    return true;
+}
+
+std::string capped(std::string text)
+{
+    if (text.size() > maxReadLength)
+        text.resize(maxReadLength);
+    return text;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+IniFile::~IniFile() = default;
+
+std::unique_ptr<IniFile::Document> IniFile::load() const
+{
+    auto doc = std::make_unique<Document>();
+    std::string bytes;
+    switch (readBytes(m_fileName, bytes)) {
+    case ReadResult::Read:
+        doc->content = IniDocument::parse(bytes);
+        doc->exists = true;
+        break;
+    case ReadResult::Missing:
+        break;
+    case ReadResult::Failed:
+        doc->readable = false;
+        break;
+    }
+    return doc;
+}
+
+void IniFile::store(const Document &doc)
+{
+    if (!doc.readable || !replaceFile(m_fileName, doc.content.bytes()))
+        throw IniError("Unable to write to " + m_fileName);
+}
+
+template<typename Edit>
+void IniFile::edit(Edit change)
+{
+    if (m_pending) {
+        m_pending->changed = change(*m_pending) || m_pending->changed;
+        return;
+    }
+    auto doc = load();
+    if (change(*doc))
+        store(*doc);
+}
+
+const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) const
+{
+    if (m_pending)
+        return *m_pending;
+    loaded = load();
+    return *loaded;
+}
+
+std::string IniFile::readString(const std::string &section, const std::string &key,
+                                const std::string &def) const
+{
+    std::unique_ptr<Document> loaded;
+    if (auto value = current(loaded).content.value(section, key))
+        return capped(std::move(*value));
+    std::string result = def;
+    while (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    return capped(std::move(result));
+}
+
+std::int32_t IniFile::readInteger(const std::string &section, const std::string &key, std::int32_t def) const
+{
+    std::string text = readString(section, key, std::string());
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.replace(0, 2, "$");
+    return strToIntDef(text, def);
+}
+
+bool IniFile::readBool(const std::string &section, const std::string &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const std::string &section, const std::string &key, const std::string &value)
+{
+    edit([&](Document &doc) {
+        doc.content.setValue(section, key, value);
+        return true;
+    });
+}
+
+void IniFile::writeInteger(const std::string &section, const std::string &key, std::int32_t value)
+{
+    writeString(section, key, intToStr(value));
+}
+
+void IniFile::writeBool(const std::string &section, const std::string &key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+std::vector<std::string> IniFile::readSection(const std::string &section) const
+{
+    std::unique_ptr<Document> loaded;
+    return current(loaded).content.keyNames(section);
+}
+
+std::vector<std::string> IniFile::readSections() const
+{
+    std::unique_ptr<Document> loaded;
+    return current(loaded).content.sectionNames();
+}
+
+std::vector<std::string> IniFile::readSectionValues(const std::string &section) const
+{
+    std::unique_ptr<Document> loaded;
+    std::vector<std::string> lines = current(loaded).content.keyValueLines(section);
+    // Each value went through readString, with its length limit.
+    for (std::string &line : lines) {
+        if (const std::size_t equals = line.find('='); line.size() - equals - 1 > maxReadLength)
+            line.resize(equals + 1 + maxReadLength);
+    }
+    return lines;
+}
+
+bool IniFile::sectionExists(const std::string &section) const
+{
+    return !readSection(section).empty();
+}
+
+bool IniFile::valueExists(const std::string &section, const std::string &key) const
+{
+    std::unique_ptr<Document> loaded;
+    return current(loaded).content.value(section, key).has_value();
+}
+
+void IniFile::eraseSection(const std::string &section)
+{
+    // A missing file is created empty, as the profile functions do; an absent section in an
+    // existing file needs no write.
+    edit([&](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
+}
+
+void IniFile::deleteKey(const std::string &section, const std::string &key)
+{
+    try {
+        edit([&](Document &doc) { return doc.content.deleteKey(section, key); });
+    } catch (const IniError &) {
+        // Deleting a key reports no failure; the file stays as it was.
+    }
+}
+
+void IniFile::beginUpdate()
+{
+    if (!m_pending)
+        m_pending = load();
+}
+
+void IniFile::commitUpdate()
+{
+    std::unique_ptr<Document> group = std::move(m_pending);
+    if (group && group->changed)
+        store(*group);
+}
+
+void IniFile::cancelUpdate()
+{
+    m_pending.reset();
+}
+
+bool IniFile::inUpdate() const
+{
+    return m_pending != nullptr;
+}
+
+} // namespace platform
