@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace kst {
+
+class FolderDialogInterface;
+
+// Result codes of FindGameFolder.
+constexpr int GameFolderFound = 0; // also when nothing was found: the path is empty then
+constexpr int GameFolderTestInstallInvalid = 2; // "-t": the stored test folder is missing or invalid
+constexpr int GameFolderArgumentInvalid = 3; // "-p": the folder given is missing or invalid
+
+inline constexpr char SuiteKey[] = "Software\\Quorvane\\Kestrum";
+
+// True unless path (with or without a trailing "/") holds the files "EverQuest.exe" and
+// "eqclient.ini", names looked up ignoring letter case. Folders of those names do not count.
+bool IsGameFolderInvalid(const std::string &path);
+
+// Looks for the game folder in this order: the "-p" folder, the suite key's "EverQuestTestPath"
+// (with "-t") and "EverQuestPath", the game's App Paths entry, and finally dialog (may be null).
+// A folder chosen in the dialog is stored as "EverQuestPath" in the machine hive without a
+// validity test. path is the first usable folder, else the last one a source supplied (possibly
+// invalid, possibly empty), exactly as its source held it. A stored value that is not text
+// raises the store's error, which passes to the caller.
+void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path);
+
+} // namespace kst

@@ -1,0 +1,13 @@
+#pragma once
+
+// The suite's common library in one include: command line, single-instance guard, text, file and
+// shell helpers, game-folder search and server display names. The folder dialog lives apart, in
+// common/ui/folder_dialog.h, as the only part that needs widgets.
+
+#include "common/already_running.h"
+#include "common/command_line.h"
+#include "common/file_and_shell.h"
+#include "common/folder_dialog_interface.h"
+#include "common/game_folder.h"
+#include "common/server_names.h"
+#include "common/text_helpers.h"
