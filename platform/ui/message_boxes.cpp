@@ -1,0 +1,66 @@
+#include "platform/ui/message_boxes.h"
+
+#include "platform/ui/message_box_factory.h"
+
+#include <QPointer>
+
+namespace platform {
+
+namespace {
+
+MessageBoxes *installedBoxes = nullptr;
+
+WidgetMessageBoxes &widgetBoxes()
+{
+    static WidgetMessageBoxes boxes;
+    return boxes;
+}
+
+// Runs the box modally; the button pressed, or -1 when the box went with its parent meanwhile.
+int runBox(MessageKind kind, QWidget *parent, const QString &title, const QString &text)
+{
+    std::unique_ptr<QMessageBox> box = makeMessageBox(kind, parent, title, text);
+    const QPointer<QMessageBox> alive(box.get());
+    const int result = box->exec();
+    if (!alive) {
+        // The parent deleted its child during the nested event loop; it is not ours to delete.
+        (void)box.release();
+        return -1;
+    }
+    return result;
+}
+
+} // namespace
+
+bool WidgetMessageBoxes::confirm(QWidget *parent, const QString &title, const QString &text)
+{
+    // Closing the box by its close button answers with the escape button, No.
+    return runBox(MessageKind::Confirmation, parent, title, text) == QMessageBox::Yes;
+}
+
+void WidgetMessageBoxes::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    runBox(MessageKind::Warning, parent, title, text);
+}
+
+void WidgetMessageBoxes::error(QWidget *parent, const QString &title, const QString &text)
+{
+    runBox(MessageKind::Error, parent, title, text);
+}
+
+void WidgetMessageBoxes::information(QWidget *parent, const QString &title, const QString &text)
+{
+    runBox(MessageKind::Information, parent, title, text);
+}
+
+MessageBoxes &messageBoxes()
+{
+    return installedBoxes ? *installedBoxes : widgetBoxes();
+}
+
+void setMessageBoxes(MessageBoxes *boxes)
+{
+    installedBoxes = boxes;
+}
+
+} // namespace platform
