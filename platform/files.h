@@ -18,7 +18,8 @@ bool folderExists(const std::string &path);
 // The name of an entry of folder equal to name ignoring letter case: name itself when it exists as
 // given, else the first such entry in the suite's order of names, else empty.
 std::string findNameNoCase(const std::string &folder, const std::string &name);
-// folder + the name as found ignoring case, or folder + name when nothing matches.
+// folder + the name as found ignoring case, or folder + name when nothing matches. Each "/"-separated
+// part of name is looked up in turn, so "logs/x.txt" finds "Logs/X.txt".
 std::string resolveNoCase(const std::string &folder, const std::string &name);
 // True when folder holds a regular file of that name, ignoring letter case.
 bool fileExistsNoCase(const std::string &folder, const std::string &name);

@@ -21,6 +21,8 @@ public:
 class TextReader
 {
 public:
+    static constexpr std::size_t BufferSize = std::size_t(1) << 20; // bytes read at a time
+
     TextReader() = default;
     ~TextReader();
     TextReader(const TextReader &) = delete;
@@ -40,6 +42,7 @@ public:
 
 private:
     bool fill();
+    std::size_t nextOf(char c, std::size_t &cached);
 
     int m_fd = -1;
     std::string m_path;
@@ -48,6 +51,10 @@ private:
     std::size_t m_end = 0;
     bool m_eof = false;
     bool m_skipLf = false; // a CR ended the last line; an LF right after it belongs to it
+    // Index of the next CR / LF at or after m_begin (m_end when the buffer holds none), so that a
+    // buffer is scanned once for each however its lines end; npos when not yet searched.
+    std::size_t m_nextCr = std::string::npos;
+    std::size_t m_nextLf = std::string::npos;
     std::int64_t m_size = 0;
     std::int64_t m_consumed = 0;
 };

@@ -1,0 +1,91 @@
+#include "platform/instance_lock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex heldMutex;
+
+// Names whose lock this process holds. Their descriptors stay open until the process ends, which
+// is what releases the locks, so neither the set nor the descriptors are ever cleaned up.
+std::set<std::string> &heldNames()
+{
+    static auto *names = new std::set<std::string>;
+    return *names;
+}
+
+std::string runtimeFolder()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime ? runtime : "";
+}
+
+std::string privateFolder()
+{
+    return "/tmp/kestrum-" + std::to_string(::getuid());
+}
+
+// Descriptor of the folder for the lock files, -1 on failure. The private folder must be a real
+// folder of ours that nobody else can write into, or another user could hold or fake our lock.
+int openLockFolder()
+{
+    const std::string runtime = runtimeFolder();
+    if (!runtime.empty())
+        return ::open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = privateFolder();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::string instanceLockFolder()
+{
+    const std::string runtime = runtimeFolder();
+    const std::string folder = runtime.empty() ? privateFolder() : runtime;
+    return folder.back() == '/' ? folder : folder + "/";
+}
+
+bool acquireInstanceLock(const std::string &name)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    const std::lock_guard guard(heldMutex);
+    if (heldNames().count(name) > 0)
+        return true;
+    const int folder = openLockFolder();
+    if (folder < 0)
+        return false;
+    const std::string fileName = name + ".lock";
+    const int fd = ::openat(folder, fileName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::close(folder);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    heldNames().insert(name);
+    return true; // fd stays open: closing it would release the lock
+}
+
+} // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/temp_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string uniqueSuffix()
+{
+    static std::atomic<unsigned> counter { 0 };
+    const auto ticks
+        = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char text[64];
+    std::snprintf(
+        text, sizeof text, ".%x-%x-%llx", static_cast<unsigned>(getpid()), counter++, ticks & 0xffffffULL);
+    return text;
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the rename itself has already happened
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TempFile::TempFile(std::string target)
+    : m_target(std::move(target))
+{ }
+
+TempFile::~TempFile()
+{
+    const int saved = errno;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_path.empty())
+        ::unlink(m_path.c_str());
+    errno = saved;
+}
+
+bool TempFile::create(mode_t mode)
+{
+    const auto slash = m_target.rfind('/');
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    const std::string base = folderOf(m_target) + "." + name + ".tmp";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = base + uniqueSuffix();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_path = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool TempFile::writeAll(const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool TempFile::commit(bool replace)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::fsync(m_fd) != 0)
+        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return false;
+    if (replace) {
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+            return false;
+    } else if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if (::link(m_path.c_str(), m_target.c_str()) != 0)
+            return false;
+        ::unlink(m_path.c_str());
+    }
+    m_path.clear();
+    syncFolder(folderOf(m_target));
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+// A temporary file beside a target, renamed over the target on commit, so that the target is
+// either the old file or the complete new one. Removed again unless committed. Failures leave the
+// reason in errno.
+
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+class TempFile
+{
+public:
+    explicit TempFile(std::string target);
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    // Creates a fresh hidden file in the target's folder, mode as for a new file (umask applies).
+    bool create(mode_t mode = 0666);
+    int fd() const { return m_fd; }
+
+    // Writes all of data, retrying short writes.
+    bool writeAll(const char *data, std::size_t size);
+
+    // Syncs, closes and renames onto the target; with replace false an existing target fails
+    // with EEXIST and stays as it is.
+    bool commit(bool replace);
+
+private:
+    std::string m_target;
+    std::string m_path;
+    int m_fd = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,292 @@
+#include "platform/files.h"
+
+#include "test_support.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entriesOf(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Root ignores file modes, so under root body runs in a child as "nobody", the folder handed over
+// to it. body reports its failures on stderr and returns false.
+bool runUnprivileged(const TempFolder &folder, const std::function<bool()> &body)
+{
+    if (::geteuid() != 0)
+        return body();
+    const uid_t nobody = 65534;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool handedOver = ::lchown(folder.path().c_str(), nobody, nobody) == 0;
+        for (const auto &entry : fs::recursive_directory_iterator(folder.path()))
+            handedOver = handedOver && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
+        if (!handedOver || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
+
+TEST(Files, KindsAndSizes)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.txt"), "12345");
+    fs::create_directory(folder.file("sub"));
+    fs::create_symlink("a.txt", folder.file("link.txt"));
+
+    EXPECT_TRUE(platform::fileExists(folder.file("a.txt")));
+    EXPECT_TRUE(platform::fileExists(folder.file("link.txt")));
+    EXPECT_FALSE(platform::fileExists(folder.file("sub")));
+    EXPECT_FALSE(platform::fileExists(folder.file("none")));
+    EXPECT_FALSE(platform::fileExists(""));
+    EXPECT_TRUE(platform::folderExists(folder.file("sub")));
+    EXPECT_TRUE(platform::folderExists(folder.file("sub/")));
+    EXPECT_FALSE(platform::folderExists(folder.file("a.txt")));
+    EXPECT_EQ(platform::fileSize(folder.file("a.txt")), 5);
+    EXPECT_EQ(platform::fileSize(folder.file("sub")), -1);
+    EXPECT_EQ(platform::fileSize(folder.file("none")), -1);
+}
+
+TEST(Files, NamesIgnoringCase)
+{
+    TempFolder folder;
+    writeFile(folder.file("eqclient.INI"), "");
+    writeFile(folder.file("EQClient.ini"), "");
+    fs::create_directories(folder.file("Logs/Sub"));
+    writeFile(folder.file("Logs/eqlog_Bob_tunare.txt"), "");
+    fs::create_directory(folder.file("Folder.txt"));
+
+    // As given when it exists; else the first in the suite's order ("E" before "e").
+    EXPECT_EQ(platform::findNameNoCase(folder.path(), "eqclient.INI"), "eqclient.INI");
+    EXPECT_EQ(platform::findNameNoCase(folder.folder(), "EqClient.Ini"), "EQClient.ini");
+    EXPECT_EQ(platform::findNameNoCase(folder.path(), "logs"), "Logs");
+    EXPECT_EQ(platform::findNameNoCase(folder.path(), "missing"), "");
+    EXPECT_EQ(platform::findNameNoCase(folder.file("nofolder"), "x"), "");
+
+    EXPECT_EQ(platform::resolveNoCase(folder.folder(), "LOGS/EQLOG_bob_TUNARE.txt"),
+        folder.file("Logs/eqlog_Bob_tunare.txt"));
+    EXPECT_EQ(platform::resolveNoCase(folder.path(), "logs/sub/"), folder.file("Logs/Sub/"));
+    EXPECT_EQ(platform::resolveNoCase(folder.folder(), "logs/New.txt"), folder.file("Logs/New.txt"));
+    EXPECT_EQ(platform::resolveNoCase(folder.folder(), "none/x"), folder.file("none/x"));
+
+    EXPECT_TRUE(platform::fileExistsNoCase(folder.path(), "EQCLIENT.ini"));
+    EXPECT_TRUE(platform::fileExistsNoCase(folder.folder(), "logs/EQLOG_BOB_TUNARE.TXT"));
+    EXPECT_FALSE(platform::fileExistsNoCase(folder.path(), "folder.TXT")); // a folder
+    EXPECT_FALSE(platform::fileExistsNoCase(folder.path(), "eqclient.in"));
+    EXPECT_FALSE(platform::fileExistsNoCase(folder.path(), ""));
+}
+
+struct MaskCase
+{
+    const char *name;
+    const char *mask;
+    bool matches;
+};
+
+void PrintTo(const MaskCase &c, std::ostream *out)
+{
+    *out << c.name << " / " << c.mask;
+}
+
+class Masks : public ::testing::TestWithParam<MaskCase>
+{
+};
+
+TEST_P(Masks, Match)
+{
+    EXPECT_EQ(platform::matchesMask(GetParam().name, GetParam().mask), GetParam().matches)
+        << "\"" << GetParam().name << "\" against \"" << GetParam().mask << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Masks,
+    ::testing::Values(MaskCase { "eqlog_Bob_tunare.txt", "eqlog_*_*.txt", true },
+        MaskCase { "EQLOG_bob_TUNARE.TXT", "eqlog_*_*.txt", true },
+        MaskCase { "eqlog_Bob.txt", "eqlog_*_*.txt", false },
+        MaskCase { "eqlog_Bob_tunare.old.txt", "eqlog_*_*.txt", true }, MaskCase { "a.b.c", "*.c", true },
+        MaskCase { "", "*", true }, MaskCase { "", "?", false }, MaskCase { "abc", "a?c", true },
+        MaskCase { "ac", "a?c", false }, MaskCase { "abcd", "a?c", false },
+        MaskCase { "mississippi", "m*iss*ppi", true }, MaskCase { "mississippi", "m*iss*pp", false },
+        MaskCase { "aaab", "*a*b", true }, MaskCase { "abc", "abc**", true },
+        MaskCase { "[a].txt", "[a].txt", true }, MaskCase { "a.txt", "[a].txt", false },
+        MaskCase { "x.html", "*.htm", false }, // no short-name quirk
+        MaskCase { "x.hta", "*.hta?", false }, // "?" is never zero characters
+        MaskCase { "noext", "*.*", false },
+        MaskCase { "\xc9t\xc9.txt", "\xe9t\xe9.txt", false }, // only A-Z fold
+        MaskCase { "\xe9t\xe9.TXT", "\xe9t\xe9.txt", true }));
+
+TEST(Files, ListFilesByMasks)
+{
+    TempFolder folder;
+    const std::string dir = folder.path();
+    for (const char *name : { "eqlog_Bob_tunare.txt", "EQLOG_ann_xegony.TXT", "eqlog_bob_tunare.txt",
+             ".eqlog_hidden_x.txt", "eqlog_\xe9_x.txt", "other.log", "target.dat" })
+        writeFile(folder.file(name), "");
+    fs::create_directory(folder.file("eqlog_dir_x.txt"));
+    fs::create_symlink("target.dat", folder.file("eqlog_link_y.txt"));
+    fs::create_symlink("gone.dat", folder.file("eqlog_gone_z.txt"));
+
+    const std::vector<std::string> expected
+        = { "EQLOG_ann_xegony.TXT", "eqlog_Bob_tunare.txt", "eqlog_Bob_tunare.txt", "eqlog_bob_tunare.txt",
+              "eqlog_bob_tunare.txt", "eqlog_link_y.txt", "eqlog_\xe9_x.txt", "other.log" };
+    EXPECT_EQ(platform::listFiles(dir + "/eqlog_*_*.txt;;" + dir + "/*.log;" + dir + "/eqlog_B*"), expected);
+
+    EXPECT_EQ(platform::listFiles(dir, "*.LOG"), std::vector<std::string> { "other.log" });
+    EXPECT_EQ(platform::listFiles(folder.folder(), "*.dat"), std::vector<std::string> { "target.dat" });
+    EXPECT_TRUE(platform::listFiles(dir + "/missing/*").empty());
+    EXPECT_TRUE(platform::listFiles(dir + "/").empty());
+    EXPECT_TRUE(platform::listFiles("").empty());
+}
+
+TEST(Files, CopyCopiesBytesModeAndTime)
+{
+    TempFolder folder;
+    const std::string source = folder.file("log.txt");
+    writeFile(source, std::string(3 * 1024 * 1024, 'x') + "end");
+    ASSERT_EQ(::chmod(source.c_str(), 0750), 0);
+    const struct timespec times[2] = { { 1000000000, 0 }, { 1100000000, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+    const std::string copy = folder.file("OLDLOG_log.txt");
+    ASSERT_TRUE(platform::copyFile(source, copy, true));
+    EXPECT_EQ(readFile(copy), readFile(source));
+    struct stat info;
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1100000000);
+
+    writeFile(copy, "other");
+    EXPECT_FALSE(platform::copyFile(source, copy, true));
+    EXPECT_EQ(readFile(copy), "other");
+    EXPECT_TRUE(platform::copyFile(source, copy, false));
+    EXPECT_EQ(readFile(copy), readFile(source));
+    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string> { "OLDLOG_log.txt", "log.txt" }));
+}
+
+TEST(Files, CopyOntoItselfFailsAndKeepsTheFile)
+{
+    TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    writeFile(path, "keep me");
+    fs::create_hard_link(path, folder.file("hard.txt"));
+    fs::create_symlink("log.txt", folder.file("soft.txt"));
+
+    for (const std::string &other :
+        { path, folder.path() + "/./log.txt", folder.file("hard.txt"), folder.file("soft.txt") }) {
+        EXPECT_FALSE(platform::copyFile(path, other, false)) << other;
+        EXPECT_FALSE(platform::copyFile(other, path, false)) << other;
+    }
+    EXPECT_EQ(readFile(path), "keep me");
+    EXPECT_TRUE(fs::is_symlink(folder.file("soft.txt")));
+}
+
+TEST(Files, FailedCopyLeavesNothingBehind)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.txt"), "a");
+    fs::create_directory(folder.file("sub"));
+    EXPECT_FALSE(platform::copyFile(folder.file("missing.txt"), folder.file("b.txt"), false));
+    EXPECT_FALSE(platform::copyFile(folder.file("sub"), folder.file("b.txt"), false));
+    EXPECT_FALSE(platform::copyFile(folder.file("a.txt"), folder.file("sub"), false));
+    EXPECT_FALSE(platform::copyFile(folder.file("a.txt"), folder.file("none/b.txt"), false));
+    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string> { "a.txt", "sub" }));
+    EXPECT_TRUE(entriesOf(folder.file("sub")).empty());
+}
+
+TEST(Files, CopyThatRunsOutOfSpaceKeepsTheDestination)
+{
+    TempFolder folder;
+    const std::string source = folder.file("NEWLOG_x.txt");
+    const std::string destination = folder.file("x.txt");
+    writeFile(source, std::string(1024 * 1024, 'n'));
+    writeFile(destination, "the only copy of the log");
+
+    // A file-size limit makes the copy fail half-way, as a full disk would.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit = { 64 * 1024, 64 * 1024 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::_exit(platform::copyFile(source, destination, false) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy reported success";
+    EXPECT_EQ(readFile(destination), "the only copy of the log");
+    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string> { "NEWLOG_x.txt", "x.txt" }));
+}
+
+TEST(Files, CopyRefusesAReadOnlyDestination)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.txt"), "new");
+    writeFile(folder.file("b.txt"), "old");
+    ASSERT_EQ(::chmod(folder.file("b.txt").c_str(), 0444), 0);
+    EXPECT_TRUE(runUnprivileged(folder, [&] {
+        const bool copied = platform::copyFile(folder.file("a.txt"), folder.file("b.txt"), false);
+        const std::string kept = readFile(folder.file("b.txt"));
+        if (copied || kept != "old")
+            std::cerr << "copied: " << copied << ", destination now: " << kept << "\n";
+        return !copied && kept == "old";
+    }));
+}
+
+TEST(Files, DeleteAndRename)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.txt"), "a");
+    writeFile(folder.file("b.txt"), "b");
+    fs::create_directory(folder.file("sub"));
+    EXPECT_TRUE(platform::renameFile(folder.file("a.txt"), folder.file("b.txt")));
+    EXPECT_EQ(readFile(folder.file("b.txt")), "a");
+    EXPECT_FALSE(platform::renameFile(folder.file("a.txt"), folder.file("c.txt")));
+    EXPECT_TRUE(platform::deleteFile(folder.file("b.txt")));
+    EXPECT_FALSE(platform::deleteFile(folder.file("b.txt")));
+    EXPECT_FALSE(platform::deleteFile(folder.file("sub")));
+    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string> { "sub" });
+}
+
+TEST(Files, PathParts)
+{
+    const struct
+    {
+        const char *path, *folder, *name;
+    } cases[] = { { "/a/b/c.txt", "/a/b/", "c.txt" }, { "c.txt", "", "c.txt" }, { "/a/", "/a/", "" },
+        { "/", "/", "" }, { "", "", "" } };
+    for (const auto &c : cases) {
+        EXPECT_EQ(platform::extractFilePath(c.path), c.folder) << c.path;
+        EXPECT_EQ(platform::extractFileName(c.path), c.name) << c.path;
+    }
+}
+
+TEST(Files, ProgramPath)
+{
+    const std::string path = platform::programFilePath();
+    EXPECT_EQ(platform::extractFileName(path), "platform_tests");
+    EXPECT_EQ(platform::programFolder(), platform::extractFilePath(path));
+    EXPECT_TRUE(fs::equivalent(platform::programFolder(), KESTRUM_BIN_DIR));
+}
+
+} // namespace
