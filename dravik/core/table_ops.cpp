@@ -1,0 +1,255 @@
+#include "dravik/core/table_ops.h"
+
+#include "common/text_helpers.h"
+#include "dravik/core/text_helpers.h"
+#include "platform/text.h"
+
+#include <limits>
+
+namespace dravik {
+
+namespace {
+
+const std::string Unknown = "?";
+
+// The cell read as an integer (def when it is none) plus n, as decimal text.
+std::string plus(const std::string &cell, std::int64_t n, std::int32_t def)
+{
+    return platform::intToStr(std::int64_t(platform::strToIntDef(cell, def)) + n);
+}
+
+void addTo(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
+{
+    table.setCell(row, column, plus(table.cell(row, column), n, def));
+}
+
+// A text value replaces its cell unless it is exactly "?".
+void setKnown(StatTable &table, int row, int column, const std::string &text)
+{
+    if (text != Unknown)
+        table.setCell(row, column, text);
+}
+
+void mergeInto(StatTable &table, int row, int column, const std::string &zone)
+{
+    table.setCell(row, column, MergeZone(table.cell(row, column), zone));
+}
+
+// Entries of a zone list, counted no further than limit.
+int countEntries(const std::string &list, int limit)
+{
+    if (list.empty())
+        return 0;
+    // Each separator is searched, as with PosNoCaseUnquoted, only before the first
+    // blank-apostrophe pair of the text that remains.
+    int count = 1;
+    std::size_t offset = 0;
+    std::size_t cut = list.find(" '");
+    while (count < limit) {
+        if (cut != std::string::npos && cut < offset)
+            cut = list.find(" '", offset);
+        const std::size_t p = list.find(", ", offset);
+        if (p == std::string::npos || (cut != std::string::npos && p + 2 > cut))
+            break;
+        ++count;
+        offset = p + 2;
+    }
+    return count;
+}
+
+} // namespace
+
+int FindRow(const StatTable &table, const std::string &name)
+{
+    return table.findRow(name);
+}
+
+void SetLastRowCell(StatTable &table, int column, const std::string &text)
+{
+    table.setLastRowCell(column, text);
+}
+
+void AppendRow(StatTable &table, const std::vector<std::string> &cells)
+{
+    table.appendRow(cells);
+}
+
+void PlaceRow(StatTable &table, const std::string &name)
+{
+    table.placeRow(name);
+}
+
+void AddCount(StatTable &table, const std::string &name, std::int64_t n)
+{
+    if (const int row = table.findRow(name))
+        addTo(table, row, 1, n, 1);
+    else
+        table.appendRow({ name, platform::intToStr(n) });
+}
+
+void CountOne(StatTable &table, const std::string &name)
+{
+    AddCount(table, name, 1);
+}
+
+void AddCount3(StatTable &table, const std::string &name, std::int64_t n)
+{
+    if (const int row = table.findRow(name))
+        addTo(table, row, 2, n, 1);
+    else
+        table.appendRow({ name, " ", platform::intToStr(n) });
+}
+
+void CountOne3(StatTable &table, const std::string &name)
+{
+    AddCount3(table, name, 1);
+}
+
+void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,
+    std::int64_t bought, std::int64_t sold, std::int64_t dropped)
+{
+    const int row = table.findRow(name);
+    if (row == 0) {
+        table.appendRow(
+            { name, platform::intToStr(looted), platform::intToStr(bought), platform::intToStr(sold),
+                dropped == 0 ? Unknown : platform::intToStr(dropped), MergeZone(std::string(), zone) });
+        return;
+    }
+    addTo(table, row, 1, looted, 0);
+    addTo(table, row, 2, bought, 0);
+    addTo(table, row, 3, sold, 0);
+    // "Dropped" stays "?" until the first drop.
+    if (NumberOrUnknown(table.cell(row, 4)) != Unknown || dropped != 0)
+        addTo(table, row, 4, dropped, 0);
+    mergeInto(table, row, 5, zone);
+}
+
+void CountLooted(StatTable &table, const std::string &name, const std::string &zone)
+{
+    AddLootCounts(table, name, zone, 1, 0, 0, 0);
+}
+
+void CountDropped(StatTable &table, const std::string &name)
+{
+    AddLootCounts(table, name, std::string(), 0, 0, 0, 1);
+}
+
+void SetRowText(StatTable &table, const std::string &name, const std::string &t1)
+{
+    if (const int row = table.findRow(name))
+        setKnown(table, row, 1, t1);
+    else
+        table.appendRow({ name, t1 });
+}
+
+void SetRow2(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2)
+{
+    if (const int row = table.findRow(name)) {
+        setKnown(table, row, 1, t1);
+        setKnown(table, row, 2, t2);
+    } else {
+        table.appendRow({ name, t1, t2 });
+    }
+}
+
+void SetRow3(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3)
+{
+    const bool hasFourth = table.columnCount() > 3;
+    if (const int row = table.findRow(name)) {
+        setKnown(table, row, 1, t1);
+        setKnown(table, row, 2, t2);
+        if (hasFourth)
+            setKnown(table, row, 3, t3);
+    } else if (hasFourth) {
+        table.appendRow({ name, t1, t2, t3 });
+    } else {
+        table.appendRow({ name, t1, t2 });
+    }
+}
+
+void SetRowZones3(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &zone)
+{
+    if (const int row = table.findRow(name)) {
+        setKnown(table, row, 1, t1);
+        setKnown(table, row, 2, t2);
+        mergeInto(table, row, 3, zone);
+    } else {
+        table.appendRow({ name, t1, t2, MergeZone(std::string(), zone) });
+    }
+}
+
+void SetRowZones4(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3, const std::string &zone)
+{
+    if (const int row = table.findRow(name)) {
+        setKnown(table, row, 1, t1);
+        setKnown(table, row, 2, t2);
+        setKnown(table, row, 3, t3);
+        mergeInto(table, row, 4, zone);
+    } else {
+        table.appendRow({ name, t1, t2, t3, MergeZone(std::string(), zone) });
+    }
+}
+
+void SetRowZones5(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3, const std::string &t4, const std::string &zone)
+{
+    if (const int row = table.findRow(name)) {
+        setKnown(table, row, 1, t1);
+        setKnown(table, row, 2, t2);
+        setKnown(table, row, 3, t3);
+        setKnown(table, row, 4, t4);
+        mergeInto(table, row, 5, zone);
+    } else {
+        table.appendRow({ name, t1, t2, t3, t4, MergeZone(std::string(), zone) });
+    }
+}
+
+void AttemptSucceeded(StatTable &attempts, const std::string &name)
+{
+    if (const int row = attempts.findRow(name))
+        addTo(attempts, row, 2, 1, 1);
+    else
+        attempts.appendRow({ name, "0", "1" });
+}
+
+void AttemptFailed(StatTable &attempts, const std::string &name, bool unknown)
+{
+    if (const int row = attempts.findRow(name))
+        addTo(attempts, row, 1, 1, 1);
+    else
+        attempts.appendRow({ name, "1", unknown ? Unknown : "0" });
+}
+
+void AttemptFailedKnown(StatTable &attempts, const std::string &name)
+{
+    AttemptFailed(attempts, name, false);
+}
+
+void AttemptFailedUnknown(StatTable &attempts, const std::string &name)
+{
+    AttemptFailed(attempts, name, true);
+}
+
+std::string MergeZone(const std::string &list, const std::string &zone)
+{
+    if (zone.empty() || zone == "unknown" || kst::PosNoCaseUnquoted(zone, list) > 0)
+        return list;
+    // A list of six zones is marked once; the zone that marked it is added when it comes again.
+    if (list.rfind("* ", 0) != 0 && countEntries(list, 6) >= 6)
+        return "* " + list;
+    if (list.empty())
+        return zone;
+    if (list == "* ")
+        return "* " + zone;
+    return list + ", " + zone;
+}
+
+int ListCount(const std::string &list)
+{
+    return countEntries(list, std::numeric_limits<int>::max());
+}
+
+} // namespace dravik

@@ -1,0 +1,59 @@
+#pragma once
+
+// The operations through which every writer changes a statistics table, and the zone-list rule.
+// Row numbers are 1-based data rows, 0 = none. Counts are decimal text; a count cell that does not
+// read as an integer counts as the operation's default.
+
+#include "dravik/core/stat_table.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dravik {
+
+int FindRow(const StatTable &table, const std::string &name);
+void SetLastRowCell(StatTable &table, int column, const std::string &text);
+void AppendRow(StatTable &table, const std::vector<std::string> &cells);
+void PlaceRow(StatTable &table, const std::string &name);
+
+// Found row: column 1 + n (default 1). New row: name, n.
+void AddCount(StatTable &table, const std::string &name, std::int64_t n);
+void CountOne(StatTable &table, const std::string &name);
+// Found row: column 2 + n (default 1). New row: name, " ", n.
+void AddCount3(StatTable &table, const std::string &name, std::int64_t n);
+void CountOne3(StatTable &table, const std::string &name);
+
+// gLoot: Looted, Bought, Sold added (default 0); Dropped added when it holds a number or dropped
+// is not 0; Zones merged. New row: the values, "?" for a Dropped of 0, the zone as its list.
+void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,
+    std::int64_t bought, std::int64_t sold, std::int64_t dropped);
+void CountLooted(StatTable &table, const std::string &name, const std::string &zone);
+void CountDropped(StatTable &table, const std::string &name);
+
+// Text values replace their cells unless they are exactly "?"; zones are merged into the last
+// column of the operation.
+void SetRowText(StatTable &table, const std::string &name, const std::string &t1);
+void SetRow2(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2);
+// t3 goes into column 3 only when the table has that column.
+void SetRow3(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3);
+void SetRowZones3(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &zone);
+void SetRowZones4(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3, const std::string &zone);
+void SetRowZones5(StatTable &table, const std::string &name, const std::string &t1, const std::string &t2,
+    const std::string &t3, const std::string &t4, const std::string &zone);
+
+// gAttempts: Failures (column 1), Successes (column 2).
+void AttemptSucceeded(StatTable &attempts, const std::string &name);
+void AttemptFailed(StatTable &attempts, const std::string &name, bool unknown);
+void AttemptFailedKnown(StatTable &attempts, const std::string &name);
+void AttemptFailedUnknown(StatTable &attempts, const std::string &name);
+
+// A zone list is zone names joined by ", ", optionally headed by the marker "* ", which a list
+// gets once it holds six zones; see the definition for the exact rule.
+std::string MergeZone(const std::string &list, const std::string &zone);
+int ListCount(const std::string &list);
+
+} // namespace dravik
