@@ -1,0 +1,105 @@
+// dravik-bench FILE: runs the processing engine headless over FILE in read-only mode with the
+// default options, as the window would, and reports how long it took and the peak memory. FILE is
+// linked under a log's name into a private logs folder, so nothing beside FILE is touched.
+// The last line: "dravik-bench: L lines, B bytes, S seconds, M MB peak".
+
+#include "dravik/core/character_facts.h"
+#include "dravik/core/process_run.h"
+#include "dravik/core/stat_tables.h"
+#include "dravik/core/status_list.h"
+
+#include "platform/files.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Pumps on a time budget, as the window does; nothing asks to stop.
+class BenchHost : public dravik::RunHost
+{
+public:
+    void processEvents() override { ++events; }
+    std::chrono::nanoseconds eventInterval() const override { return std::chrono::milliseconds(20); }
+    bool stopRequested() const override { return false; }
+    void setTitle(const std::string &) override { ++titles; }
+
+    long events = 0;
+    long titles = 0;
+};
+
+// VmHWM of /proc/self/status in MiB, or -1.
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dravik-bench FILE\n");
+        return 2;
+    }
+    std::error_code error;
+    const std::filesystem::path log = std::filesystem::canonical(argv[1], error);
+    if (error || !platform::fileExists(log.string())) {
+        std::fprintf(stderr, "dravik-bench: no such file: %s\n", argv[1]);
+        return 1;
+    }
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("dravik-bench");
+        return 1;
+    }
+    const std::filesystem::path game = pattern;
+    std::filesystem::create_directory(game / "logs", error);
+    if (!error)
+        std::filesystem::create_symlink(log, game / "logs" / "eqlog_Bench_bench.txt", error);
+    if (error) {
+        std::fprintf(stderr, "dravik-bench: %s\n", error.message().c_str());
+        std::filesystem::remove_all(game, error);
+        return 1;
+    }
+
+    dravik::ProcessOptions options;
+    dravik::CharacterFacts facts;
+    dravik::StatTables tables;
+    dravik::StatusList status;
+    BenchHost host;
+    dravik::RunInput input;
+    input.GameFolder = game.string() + "/";
+    input.LogsFolder = input.GameFolder + "logs/";
+    input.ProgramFolder = platform::programFolder();
+    input.SelectedEntry = "bench_Bench";
+
+    dravik::ProcessRun run(options, facts, tables, status, host);
+    const auto start = std::chrono::steady_clock::now();
+    const dravik::RunOutcome outcome = run.ProcessLog(input);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::filesystem::remove_all(game, error);
+
+    for (const std::string &line : status.lines())
+        std::printf("  %s\n", line.c_str());
+    std::printf("events handled %ld times, title set %ld times\n", host.events, host.titles);
+    if (!outcome.ioError.empty()) {
+        std::fprintf(stderr, "dravik-bench: %s\n", outcome.ioError.c_str());
+        return 1;
+    }
+    std::printf("dravik-bench: %lld lines, %lld bytes, %.3f seconds, %.1f MB peak\n",
+        static_cast<long long>(run.state().LinesRead),
+        static_cast<long long>(platform::fileSize(log.string())), seconds.count(), peakMegabytes());
+    return 0;
+}

@@ -1,0 +1,271 @@
+// dravik-loggen SIZE_MB FILE: writes a synthetic game log of about SIZE_MB megabytes (MiB) in the
+// game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF), with a realistic mix of melee,
+// spells, chat, zoning, loot, trade, faction, skill and who-list lines. The same size always gives
+// the same file.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Random
+{
+public:
+    explicit Random(std::uint64_t seed)
+        : m_state(seed)
+    { }
+    std::uint64_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+    template<typename T> const T &pick(const std::vector<T> &items) { return items[below(items.size())]; }
+
+private:
+    std::uint64_t m_state;
+};
+
+const std::vector<std::string> Mobs = { "a gnoll", "a decaying skeleton", "a large rat", "a fire beetle",
+    "a gnoll pup", "Fippy Darkpaw", "a black wolf", "an orc pawn", "a moss snake", "a grizzly bear",
+    "a sabretooth cub", "Lord Bob", "a froglok tad", "an undead knight", "a giant wasp drone" };
+const std::vector<std::string> Players = { "Bob", "Ann", "Cal", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy",
+    "Jon", "Kim", "Lou", "Max", "Ned", "Oda" };
+const std::vector<std::string> Zones = { "Qeynos Hills", "West Karana", "Blackburrow", "North Qeynos",
+    "South Qeynos", "Qeynos Aqueduct System", "Surefall Glade", "Everfrost Peaks", "The Feerrott",
+    "Crushbone", "Greater Faydark", "Lake Rathetear" };
+const std::vector<std::string> Items = { "Bone Chips", "Gnoll Fang", "Rusty Short Sword", "Cloth Cap",
+    "Rat Whiskers", "Snake Scales", "Bear Pelt", "Wolf Meat", "Fire Beetle Eye", "Spider Silk" };
+const std::vector<std::string> Spells = { "Minor Healing", "Flame Lick", "Courage", "Strike", "Cure Poison",
+    "Gate", "Summon Food", "Endure Fire", "Light Healing", "Snare" };
+const std::vector<std::string> Skills = { "Offense", "Defense", "1H Slashing", "Dodge", "Parry", "Bind Wound",
+    "Alteration", "Evocation", "Meditate", "Channeling", "Sense Heading", "Swimming" };
+const std::vector<std::string> Factions = { "Guards of Qeynos", "Antonius Bayle",
+    "Sabertooths of Blackburrow", "Corrupt Qeynos Guards", "Karana Residents", "Coalition of Tradefolk" };
+const std::vector<std::string> Languages
+    = { "Elvish", "Dwarvish", "Common Tongue", "Barbarian", "Erudian", "Gnomish", "Old Erudian" };
+const std::vector<std::string> Classes = { "Warrior", "Cleric", "Paladin", "Ranger", "Wizard", "Druid",
+    "Shaman", "Rogue", "Enchanter", "Magician" };
+const std::vector<std::string> Races = { "Human", "Barbarian", "Erudite", "Wood Elf", "Dwarf", "Halfling",
+    "Gnome", "Ogre", "Troll", "High Elf" };
+const std::vector<std::string> Guilds = { "Knights of Dawn", "Order of the Sword", "Bards of the Vale" };
+const std::vector<std::string> Words = { "anyone", "selling", "buying", "need", "a", "group", "for",
+    "Blackburrow", "heal", "please", "thanks", "inc", "camp", "pull", "train", "to", "zone", "LFG", "WTS",
+    "WTB", "the", "rat", "whiskers", "cheap", "pst", "lol", "ok" };
+
+std::string phrase(Random &random)
+{
+    std::string text = random.pick(Words);
+    const std::size_t count = 2 + random.below(10);
+    for (std::size_t i = 0; i < count; ++i)
+        text += " " + random.pick(Words);
+    return text;
+}
+
+std::string capitalised(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+class LogWriter
+{
+public:
+    LogWriter(std::FILE *file, std::uint64_t limit)
+        : m_file(file)
+        , m_limit(limit)
+    {
+        m_buffer.reserve(BufferSize + 4096);
+        m_time = 1078131933; // Mon Mar 01 09:05:33 2004 UTC
+    }
+
+    bool full() const { return m_written + m_buffer.size() >= m_limit; }
+
+    void tick(Random &random) { m_time += static_cast<std::time_t>(random.below(4)); }
+
+    void line(const std::string &text)
+    {
+        if (m_time != m_stampTime) {
+            std::tm parts {};
+            gmtime_r(&m_time, &parts);
+            char stamp[64];
+            std::strftime(stamp, sizeof stamp, "[%a %b %d %H:%M:%S %Y]", &parts);
+            m_stamp = stamp;
+            m_stampTime = m_time;
+        }
+        m_buffer += m_stamp;
+        m_buffer += ' ';
+        m_buffer += text;
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= BufferSize)
+            flush();
+    }
+
+    bool flush()
+    {
+        if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            return false;
+        m_written += m_buffer.size();
+        m_buffer.clear();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BufferSize = std::size_t(1) << 20;
+    std::FILE *m_file;
+    std::uint64_t m_limit;
+    std::uint64_t m_written = 0;
+    std::string m_buffer;
+    std::time_t m_time;
+    std::time_t m_stampTime = 0;
+    std::string m_stamp;
+};
+
+void whoList(LogWriter &log, Random &random, const std::string &zone)
+{
+    log.line(random.below(3) == 0 ? "Friends currently on EverQuest:" : "Players on EverQuest:");
+    log.line("---------------------------");
+    const std::size_t count = 1 + random.below(12);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string &name = random.pick(Players);
+        const std::size_t form = random.below(10);
+        std::string entry;
+        if (form == 0) {
+            entry = "[ANONYMOUS] " + name;
+        } else {
+            entry = "[" + std::to_string(1 + random.below(65)) + " " + random.pick(Classes) + "] " + name
+                + " (" + random.pick(Races) + ")";
+        }
+        if (random.below(3) == 0)
+            entry += " <" + random.pick(Guilds) + ">";
+        if (form == 1)
+            entry = "AFK " + entry;
+        else if (form == 2)
+            entry = "LD " + entry;
+        log.line(entry);
+    }
+    log.line("There are " + std::to_string(count) + " players in " + zone + ".");
+}
+
+void oneEvent(LogWriter &log, Random &random, std::string &zone)
+{
+    const std::string &mob = random.pick(Mobs);
+    const std::size_t roll = random.below(1000);
+    if (roll < 200) {
+        log.line("You " + std::string(random.below(2) ? "slash " : "hit ") + mob + " for "
+            + std::to_string(1 + random.below(40)) + " points of damage.");
+    } else if (roll < 330) {
+        log.line(capitalised(mob) + " hits YOU for " + std::to_string(1 + random.below(30))
+            + " points of damage.");
+    } else if (roll < 420) {
+        log.line("You try to " + std::string(random.below(2) ? "slash " : "hit ") + mob + ", but miss!");
+    } else if (roll < 480) {
+        log.line(capitalised(mob) + " tries to hit YOU, but misses!");
+    } else if (roll < 530) {
+        log.line("You begin casting " + random.pick(Spells) + ".");
+    } else if (roll < 560) {
+        log.line(random.below(4) == 0 ? "Your target resisted the " + random.pick(Spells) + " spell."
+                                      : "You feel much better.");
+    } else if (roll < 580) {
+        log.line(capitalised(mob) + " has been slain by " + random.pick(Players) + "!");
+    } else if (roll < 600) {
+        log.line("You have slain " + mob + "!");
+        log.line("You gain experience!!");
+    } else if (roll < 620) {
+        log.line("--You have looted a " + random.pick(Items) + ".--");
+    } else if (roll < 640) {
+        log.line(random.pick(Players) + " tells you, '" + phrase(random) + "'");
+    } else if (roll < 680) {
+        log.line(random.pick(Players) + " tells the group, '" + phrase(random) + "'");
+    } else if (roll < 690) {
+        log.line(random.pick(Players) + " tells the group, in " + random.pick(Languages) + ", '"
+            + phrase(random) + "'");
+    } else if (roll < 720) {
+        log.line(random.pick(Players) + " says, '" + phrase(random) + "'");
+    } else if (roll < 725) {
+        log.line(random.pick(Players) + " says, in " + random.pick(Languages) + ", '" + phrase(random) + "'");
+    } else if (roll < 750) {
+        log.line(random.pick(Players) + " tells the guild, '" + phrase(random) + "'");
+    } else if (roll < 775) {
+        log.line(random.pick(Players) + " shouts, '" + phrase(random) + "'");
+    } else if (roll < 800) {
+        log.line(random.pick(Players) + " says out of character, '" + phrase(random) + "'");
+    } else if (roll < 830) {
+        log.line(random.pick(Players) + " auctions, 'WTS " + random.pick(Items) + " " + phrase(random) + "'");
+    } else if (roll < 840) {
+        log.line("You have become better at " + random.pick(Skills) + "! ("
+            + std::to_string(1 + random.below(200)) + ")");
+    } else if (roll < 855) {
+        log.line("Your faction standing with " + random.pick(Factions) + " got "
+            + (random.below(2) ? "better." : "worse."));
+    } else if (roll < 865) {
+        const std::string &item = random.pick(Items);
+        log.line("Merchant Ada tells you, 'That'll be " + std::to_string(1 + random.below(9)) + " silver "
+            + std::to_string(random.below(10)) + " copper for the " + item + ".'");
+        log.line("You give " + std::to_string(1 + random.below(9)) + " silver to Merchant Ada.");
+    } else if (roll < 875) {
+        log.line("You receive " + std::to_string(1 + random.below(9)) + " copper from Merchant Ada for the "
+            + random.pick(Items) + ".");
+    } else if (roll < 880) {
+        log.line("You just dropped your " + random.pick(Items) + ".");
+    } else if (roll < 890) {
+        zone = random.pick(Zones);
+        log.line("LOADING, PLEASE WAIT...");
+        log.line("You have entered " + zone + ".");
+    } else if (roll < 895) {
+        whoList(log, random, zone);
+    } else if (roll < 900) {
+        log.line("Total time playing this character: " + std::to_string(random.below(40)) + " days, "
+            + std::to_string(random.below(24)) + " hours, " + std::to_string(random.below(60)) + " minutes.");
+    } else if (roll < 940) {
+        log.line(random.pick(Players) + " begins to cast a spell.");
+    } else if (roll < 970) {
+        log.line(capitalised(mob) + " looks at you with an evil eye.");
+    } else {
+        log.line("You are no longer auto attacking.");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dravik-loggen SIZE_MB FILE\n");
+        return 2;
+    }
+    char *end = nullptr;
+    const double megabytes = std::strtod(argv[1], &end);
+    if (!end || *end != '\0' || !(megabytes >= 0)) {
+        std::fprintf(stderr, "dravik-loggen: not a size: %s\n", argv[1]);
+        return 2;
+    }
+    std::FILE *file = std::fopen(argv[2], "wb");
+    if (!file) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    const auto limit = static_cast<std::uint64_t>(megabytes * 1024 * 1024);
+    LogWriter log(file, limit);
+    Random random(0x5eed1e55c0ffeeULL);
+    std::string zone = "Qeynos Hills";
+    log.line("Welcome to EverQuest!");
+    log.line("You have entered " + zone + ".");
+    while (!log.full()) {
+        log.tick(random);
+        oneEvent(log, random, zone);
+    }
+    const bool written = log.flush();
+    if (std::fclose(file) != 0 || !written) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
+}

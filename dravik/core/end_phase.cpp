@@ -1,0 +1,166 @@
+#include "dravik/core/end_phase.h"
+
+#include "dravik/core/run_state.h"
+#include "dravik/core/text_helpers.h"
+
+#include "platform/files.h"
+
+#include <string>
+
+namespace dravik {
+
+namespace {
+
+// Until their parts are built the steps do nothing.
+void noStep(RunState &) { }
+bool noReport(RunState &)
+{
+    return false;
+}
+void noRowStep(RunState &, TableId, int) { }
+void noTableStep(RunState &, TableId) { }
+
+bool blankAfterTrim(const std::string &text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    }
+    return true;
+}
+
+// The walk over the tables that carries the record writer and the report: rows whose first cell
+// is blank are skipped, but for the guild roster, which only the report walks.
+void walkTables(RunState &run, const EndPhaseSteps &steps, bool reportOpen)
+{
+    for (int index = 0; index < TableCount; ++index) {
+        const auto id = static_cast<TableId>(index);
+        const StatTable &table = run.tables.table(id);
+        const bool guild = id == TableId::gGuild;
+        if (guild && !reportOpen)
+            continue;
+        if (reportOpen)
+            steps.reportTableStart(run, id);
+        // The steps may not move rows, so the count holds for the walk.
+        const int rows = table.dataRowCount();
+        for (int row = 1; row <= rows; ++row) {
+            if (guild) {
+                steps.reportRow(run, id, row);
+                continue;
+            }
+            if (blankAfterTrim(table.cell(row, 0)))
+                continue;
+            steps.writeRowRecord(run, id, row);
+            if (reportOpen)
+                steps.reportRow(run, id, row);
+        }
+        if (reportOpen)
+            steps.reportTableEnd(run, id);
+    }
+}
+
+void writeReportAndRecords(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome)
+{
+    const bool reportOpen = steps.openReport(run);
+    outcome.reportWritten = reportOpen;
+    steps.writeCharacterRecords(run);
+    walkTables(run, steps, reportOpen);
+    if (reportOpen)
+        steps.closeReport(run);
+    run.WriteSmallest(
+        run.NewLog, run.TimeStamp + " " + run.facts.CharacterName + " saved.", run.LinesWritten);
+    run.WriteNewLog(run.NewLog, run.TimeStamp + " {Dravik} End of File", run.LinesWritten);
+}
+
+void warnUnknownFacts(RunState &run)
+{
+    const CharacterFacts &facts = run.facts;
+    if (facts.eClass == "unknown" || facts.eLevel == "unknown" || facts.eRace == "unknown"
+        || facts.eGuild == "unknown")
+        run.status.warning("WARNING: Some character info is unknown! If you are /ANON or /ROLEPLAY in game "
+                           "info may not be logged.");
+    if (facts.eBound == "unknown")
+        run.status.warning("WARNING: Bind Point is unknown! Use /CHARINFO in game to log Bind Point.");
+    if (facts.ePlayed == "unknown")
+        run.status.warning("WARNING: Total Time Played is unknown! Use /PLAYED in game to log Time Played.");
+    else if (facts.eAsOf == "unknown")
+        run.status.warning(
+            "WARNING: Last use of Time Played is unknown! Use /PLAYED in game to log Time Played.");
+    else if (PlayedIsStale(facts.eAsOf, FormatLogDate(run.TimeStamp)))
+        run.status.warning("WARNING: Total Time Played has not been updated recently! Use /PLAYED in game to "
+                           "log Time Played.");
+}
+
+// In the order working backup, new chat file, new log, log; a writer that cannot write its last
+// bytes throws.
+void closeFiles(RunState &run)
+{
+    run.WorkingBackup.close();
+    run.NewChat.close();
+    run.NewLog.close();
+    run.Log.close();
+}
+
+} // namespace
+
+const EndPhaseSteps &DefaultEndPhaseSteps()
+{
+    static const EndPhaseSteps steps = {
+        &noStep,
+        &noStep,
+        &noReport,
+        &noStep,
+        &noRowStep,
+        &noTableStep,
+        &noRowStep,
+        &noTableStep,
+        &noStep,
+    };
+    return steps;
+}
+
+void RunEndPhase(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome)
+{
+    CharacterFacts &facts = run.facts;
+    facts.eLevel = facts.CharacterLevel;
+    facts.eBound = facts.BoundZone;
+    facts.eZone = facts.CurrentZone;
+    facts.ePlayed = facts.TimePlayed;
+    facts.eAsOf = facts.PlayedAsOf;
+    facts.eTo = FormatLogDate(run.TimeStamp);
+    run.host.factsChanged();
+
+    steps.setSkillMaxima(run);
+    steps.importGuildRoster(run);
+
+    if (!run.StopRequested) {
+        writeReportAndRecords(run, steps, outcome);
+        warnUnknownFacts(run);
+    }
+
+    run.host.setProgress(run.progressMaximum(), run.progressMaximum());
+    run.setTitle("Dravik");
+
+    run.status.add(std::to_string(run.LinesRead) + " lines read");
+    if (!run.StopRequested && !run.options.xReadOnly()) {
+        run.status.add(std::to_string(run.LinesWritten) + " lines written");
+        run.status.add(std::to_string(run.ChatLinesWritten) + " chat lines appended");
+    }
+
+    closeFiles(run);
+
+    if (run.StopRequested || run.options.xReadOnly())
+        run.Files.deleteWorkingFiles();
+    else
+        ReplaceFiles(run);
+
+    if (run.status.WarningCount() > 0)
+        run.status.add(std::to_string(run.status.WarningCount()) + " warnings reported");
+    if (run.status.ErrorCount() > 0)
+        run.status.add(std::to_string(run.status.ErrorCount()) + " errors reported");
+
+    outcome.stopped = run.StopRequested;
+    outcome.reportEnabled = outcome.reportWritten && platform::fileExists(run.Files.report);
+}
+
+} // namespace dravik

@@ -1,0 +1,107 @@
+#include "dravik/core/language_memory.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace dravik {
+
+namespace {
+
+constexpr std::string_view GroupPhrase = "tells the group, in";
+constexpr std::string_view SayPhrase = "says, in";
+constexpr std::size_t GroupComma = 15; // offset of the "," in GroupPhrase
+constexpr std::size_t SayComma = 4;
+constexpr std::size_t MaxRestLength = 255;
+
+// Whether text holds phrase (lower case) at start, A-Z folded.
+bool matchesAt(std::string_view text, std::size_t start, std::string_view phrase)
+{
+    if (start + phrase.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        char c = text[start + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != phrase[i])
+            return false;
+    }
+    return true;
+}
+
+// Index of the first "," at or after from; size when there is none. Most lines are short, where
+// an inline scan beats a library call.
+std::size_t nextComma(std::string_view text, std::size_t from)
+{
+    const char *data = text.data();
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i comma = _mm_set1_epi8(',');
+        const auto commasAt = [&](std::size_t at) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
+        };
+        for (; from + 16 <= size; from += 16) {
+            if (const unsigned mask = commasAt(from))
+                return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        if (from < size) {
+            // The last 16 bytes, of which those before from were searched already.
+            if (const unsigned mask = commasAt(size - 16) >> (16 - (size - from)))
+                return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        return size;
+    }
+#endif
+    for (; from < size; ++from) {
+        if (data[from] == ',')
+            return from;
+    }
+    return size;
+}
+
+} // namespace
+
+bool FindLanguageLine(std::string_view lineText, std::string &language)
+{
+    constexpr std::size_t none = std::string_view::npos;
+    // Both phrases hold one comma, so each occurrence is found from its comma, and the first
+    // occurrence of a phrase belongs to the first comma that completes it.
+    std::size_t groupAt = none;
+    std::size_t sayAt = none;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = nextComma(lineText, from);
+        if (comma == lineText.size())
+            break;
+        if (sayAt == none && comma >= SayComma && matchesAt(lineText, comma - SayComma, SayPhrase))
+            sayAt = comma - SayComma;
+        if (comma >= GroupComma && matchesAt(lineText, comma - GroupComma, GroupPhrase)) {
+            groupAt = comma - GroupComma;
+            break; // a later say phrase cannot matter: the group phrase wins whenever it counts
+        }
+        // The game opens quoted speech with ", '"; nothing from here on counts.
+        if (comma + 2 < lineText.size() && lineText[comma + 1] == ' ' && lineText[comma + 2] == '\'')
+            break;
+        from = comma + 1;
+    }
+    if (groupAt == none && sayAt == none)
+        return false;
+    // Quoted speech starts at the first blank-apostrophe pair; a phrase counts only before it.
+    const std::size_t quote = lineText.find(" '");
+    const std::size_t searched = quote == none ? lineText.size() : quote;
+    std::size_t rest;
+    if (groupAt != none && groupAt + GroupPhrase.size() <= searched)
+        rest = groupAt + GroupPhrase.size() + 1;
+    else if (sayAt != none && sayAt + SayPhrase.size() <= searched)
+        rest = sayAt + SayPhrase.size() + 1;
+    else
+        return false;
+    const std::string_view tail
+        = rest < lineText.size() ? lineText.substr(rest, MaxRestLength) : std::string_view();
+    const std::size_t comma = tail.find(',');
+    language.assign(comma == none ? std::string_view() : tail.substr(0, comma));
+    return true;
+}
+
+} // namespace dravik

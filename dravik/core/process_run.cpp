@@ -1,0 +1,247 @@
+#include "dravik/core/process_run.h"
+
+#include "dravik/core/language_memory.h"
+#include "dravik/core/log_names.h"
+#include "dravik/core/text_helpers.h"
+
+#include "common/text_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace dravik {
+
+namespace {
+
+constexpr std::size_t TimeStampLength = 26;
+
+// TimeStamp := the line's first 26 characters unless they are all blank (control characters
+// count as blank).
+void takeTimeStamp(RunState &run, const std::string &line)
+{
+    const std::size_t head = std::min(TimeStampLength, line.size());
+    for (std::size_t i = 0; i < head; ++i) {
+        if (static_cast<unsigned char>(line[i]) > 32) {
+            if (run.TimeStamp.size() == head)
+                std::memcpy(run.TimeStamp.data(), line.data(), head);
+            else
+                run.TimeStamp.assign(line, 0, head);
+            return;
+        }
+    }
+}
+
+// Where the text after the time stamp and its blank begins (0-based; the line's size when it is
+// empty): a line that starts with a blank has no stamp.
+std::size_t lineTextStart(const std::string &line)
+{
+    if (!line.empty() && line.front() == ' ')
+        return 1;
+    return line.size() > TimeStampLength + 1 ? TimeStampLength + 1 : line.size();
+}
+
+void closeQuietly(platform::TextWriter &file)
+{
+    try {
+        file.close();
+    } catch (const std::exception &) {
+        // The run is failing already; its first failure is the one reported.
+    }
+}
+
+} // namespace
+
+ProcessRun::ProcessRun(const ProcessOptions &options, CharacterFacts &facts, StatTables &tables,
+    StatusList &status, RunHost &host)
+    : m_state(options, facts, tables, status, host)
+    , m_blocks(DefaultRuleBlocks())
+    , m_steps(DefaultEndPhaseSteps())
+{ }
+
+RunOutcome ProcessRun::ProcessLog(const RunInput &input)
+{
+    RunState &run = m_state;
+    run.host.runStarted();
+    run.status.resetCounts();
+    try {
+        setUp(input);
+        openFiles();
+        warnAboutMode();
+        if (!run.StopRequested)
+            readLines();
+        RunEndPhase(run, m_steps, m_outcome);
+    } catch (const std::exception &failure) {
+        handleFailure(failure.what());
+    }
+    finish();
+    return m_outcome;
+}
+
+void ProcessRun::setUp(const RunInput &input)
+{
+    RunState &run = m_state;
+    run.CompatibleWarned = false;
+    run.LinesRead = 0;
+    run.LinesWritten = 0;
+    run.ChatLinesWritten = 0;
+
+    run.status.clear();
+    ResetTables(run.tables, input.ProgramFolder);
+
+    run.LogsFolder = input.LogsFolder;
+    run.GameFolder = input.GameFolder;
+    run.ProgramFolder = input.ProgramFolder;
+    run.SelectedEntry = input.SelectedEntry;
+    run.LogName = LogFileName(input.SelectedEntry, run.options.LogExtension);
+    run.LogNameTxt = LogFileNameTxt(input.SelectedEntry);
+    m_outcome.LogName = run.LogName;
+    m_outcome.LogNameTxt = run.LogNameTxt;
+
+    CharacterFacts &facts = run.facts;
+    for (std::string *edit : { &facts.eClass, &facts.eLevel, &facts.eRace, &facts.eGuild, &facts.eBound,
+             &facts.eZone, &facts.ePlayed, &facts.eAsOf, &facts.eFrom, &facts.eTo })
+        *edit = "unknown";
+    facts.CharacterName = kst::ValuePart(input.SelectedEntry);
+    facts.eName = facts.CharacterName;
+    facts.Surname.clear();
+    for (std::string *fact :
+        { &facts.CharacterLevel, &facts.BoundZone, &facts.CurrentZone, &facts.TimePlayed, &facts.PlayedAsOf })
+        *fact = "unknown";
+    run.host.factsChanged();
+
+    run.host.saveLogSettings();
+
+    run.BackupAppend = true;
+    run.Files = RunFiles::inFolder(run.LogsFolder, run.LogName, run.LogNameTxt);
+    if (!run.options.xReadOnly())
+        PrepareWorkingFiles(run);
+
+    run.status.add(std::string(run.options.xReadOnly() ? "Reading: " : "Processing: ") + "\"" + run.LogsFolder
+        + run.LogName + "\"...");
+    run.host.repaintStatus();
+}
+
+void ProcessRun::openFiles()
+{
+    using Mode = platform::TextWriter::Mode;
+    RunState &run = m_state;
+    // Every open is tried; each failure lists its own line.
+    if (!run.Log.open(run.Files.log)) {
+        run.status.error("ERROR: Unable to read log file!");
+        run.StopRequested = true;
+    }
+    if (!run.options.xReadOnly()) {
+        if (!run.NewLog.open(run.Files.newLog, Mode::Rewrite)) {
+            run.status.error("ERROR: Unable to write to log file!");
+            run.StopRequested = true;
+        }
+        if (!run.NewChat.open(run.Files.newChat, Mode::Append)
+            && !run.NewChat.open(run.Files.newChat, Mode::Rewrite)) {
+            run.status.error("ERROR: Unable to write to chat file!");
+            run.StopRequested = true;
+        }
+    }
+    if (run.BackupAppend) {
+        run.BackupAppend = false;
+        if (run.options.xBackup && !run.options.xReadOnly()) {
+            if (!run.WorkingBackup.open(run.Files.workingBackup, Mode::Append)
+                && !run.WorkingBackup.open(run.Files.workingBackup, Mode::Rewrite)) {
+                run.status.error("ERROR: Unable to update backup file!");
+                run.StopRequested = true;
+            } else {
+                run.BackupAppend = true;
+            }
+        }
+    }
+}
+
+void ProcessRun::warnAboutMode()
+{
+    RunState &run = m_state;
+    if (run.options.xSmallest())
+        run.status.warning("WARNING: Some log data will not be compatible with other log parsers!");
+    if (!run.options.xReadOnly()) {
+        if (!run.options.xBackup)
+            run.status.warning("WARNING: No backup log file will be written!");
+        if (!run.options.xChat)
+            run.status.warning("WARNING: No chat information will be saved!");
+    }
+}
+
+void ProcessRun::readLines()
+{
+    RunState &run = m_state;
+    run.host.showProgressBar(true);
+    run.startProgress();
+    run.CurrentLanguage = "an unknown tongue";
+    run.EndOfFileSeen = false;
+    run.SavedLineWritten = false;
+    run.StartOfFileWritten = false;
+    run.FirstTimeStamp.clear();
+    run.QuotedItem.clear();
+    run.QuotedPrice = 0;
+    run.SpecialAttack.clear();
+
+    std::string line;
+    for (;;) {
+        if (run.logAtEnd())
+            break;
+        run.letWindowWork();
+        if (run.stopTest())
+            break;
+        if (!run.takeLine(line))
+            break;
+        takeTimeStamp(run, line);
+        if (run.FirstTimeStamp.empty()) {
+            run.FirstTimeStamp = run.TimeStamp;
+            run.facts.eFrom = FormatLogDate(run.FirstTimeStamp);
+            run.host.factsChanged();
+        }
+        if (!run.StartOfFileWritten) {
+            run.WriteNewLog(run.NewLog, run.TimeStamp + " {Dravik} Start of File", run.LinesWritten);
+            run.StartOfFileWritten = true;
+        }
+        const std::size_t textStart = lineTextStart(line);
+        run.LineText.assign(line, textStart);
+        // A line in a language only sets the language memory; no block sees it. The test reads the
+        // line rather than the fresh copy in LineText, which would cost a stall on every line.
+        if (!FindLanguageLine(std::string_view(line).substr(textStart), run.CurrentLanguage)) {
+            for (const RuleBlockEntry &block : m_blocks) {
+                if (block.take(run))
+                    break;
+            }
+        }
+        run.letWindowWork();
+    }
+}
+
+void ProcessRun::handleFailure(const std::string &message)
+{
+    RunState &run = m_state;
+    run.Log.close();
+    closeQuietly(run.WorkingBackup);
+    closeQuietly(run.NewChat);
+    closeQuietly(run.NewLog);
+    // Nothing is put in place after a failure; the originals stay as they were.
+    run.Files.deleteWorkingFiles();
+    run.status.error("ERROR: " + message);
+    run.setTitle("Dravik");
+    if (run.status.WarningCount() > 0)
+        run.status.add(std::to_string(run.status.WarningCount()) + " warnings reported");
+    run.status.add(std::to_string(run.status.ErrorCount()) + " errors reported");
+    m_outcome.ioError = message.empty() ? std::string("Input/output failure") : message;
+    m_outcome.stopped = true;
+    m_outcome.reportWritten = false;
+    m_outcome.reportEnabled = false;
+}
+
+void ProcessRun::finish()
+{
+    RunState &run = m_state;
+    run.host.setProgress(0, run.progressMaximum());
+    run.host.showProgressBar(false);
+    run.host.runEnded(m_outcome);
+}
+
+} // namespace dravik

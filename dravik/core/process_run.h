@@ -1,0 +1,57 @@
+#pragma once
+
+// ProcessLog: one processing run over the selected log, on the window's thread. It reads the log
+// line by line, hands each line to the rule blocks in their order, and ends with the end phase;
+// in the shrink modes it writes the new log, the chat file and the backup. A ProcessRun object
+// serves one run.
+
+#include "dravik/core/end_phase.h"
+#include "dravik/core/rule_blocks.h"
+#include "dravik/core/run_outcome.h"
+#include "dravik/core/run_state.h"
+
+#include <string>
+
+namespace dravik {
+
+struct RunInput
+{
+    std::string LogsFolder; // with its trailing "/"
+    std::string GameFolder; // with its trailing "/", or empty
+    std::string ProgramFolder; // with its trailing "/": where "Dravik.ini" is looked for
+    std::string SelectedEntry; // the text of the log list: server, "_", character name
+};
+
+class ProcessRun
+{
+public:
+    ProcessRun(const ProcessOptions &options, CharacterFacts &facts, StatTables &tables, StatusList &status,
+        RunHost &host);
+
+    // For the tests of the frame and of single blocks or steps.
+    void setRuleBlocks(const RuleBlockTable &blocks) { m_blocks = blocks; }
+    void setEndPhaseSteps(const EndPhaseSteps &steps) { m_steps = steps; }
+    void setFileCopy(FileCopyFunction copy) { m_state.copyFile = copy; }
+
+    // Runs to the end and returns to idle (RunHost::runEnded), also after an input/output failure,
+    // which closes the files, deletes the working files, replaces nothing and lists "ERROR: " with
+    // the failure's message.
+    RunOutcome ProcessLog(const RunInput &input);
+
+    const RunState &state() const { return m_state; }
+
+private:
+    void setUp(const RunInput &input);
+    void openFiles();
+    void warnAboutMode();
+    void readLines();
+    void handleFailure(const std::string &message);
+    void finish();
+
+    RunState m_state;
+    RuleBlockTable m_blocks;
+    EndPhaseSteps m_steps;
+    RunOutcome m_outcome;
+};
+
+} // namespace dravik

@@ -1,0 +1,40 @@
+#include "dravik/core/rule_blocks.h"
+
+#include "dravik/core/run_state.h"
+
+namespace dravik {
+
+const RuleBlockTable &DefaultRuleBlocks()
+{
+    static const RuleBlockTable blocks = { {
+        { "summary records", &SummaryRecordBlock },
+        { "who lists", &WhoListBlock },
+        { "line rules I", &LineRulesIBlock },
+        { "line rules II", &LineRulesIIBlock },
+    } };
+    return blocks;
+}
+
+// Each block recognises nothing until its rules are built.
+
+bool SummaryRecordBlock(RunState &)
+{
+    return false;
+}
+
+bool WhoListBlock(RunState &)
+{
+    return false;
+}
+
+bool LineRulesIBlock(RunState &)
+{
+    return false;
+}
+
+bool LineRulesIIBlock(RunState &)
+{
+    return false;
+}
+
+} // namespace dravik

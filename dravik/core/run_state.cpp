@@ -1,0 +1,120 @@
+#include "dravik/core/run_state.h"
+
+#include "dravik/core/run_progress.h"
+
+#include "common/file_and_shell.h"
+
+namespace dravik {
+
+namespace {
+
+// With a time budget for events, the clock is read once per this many calls.
+constexpr int CallsPerClockCheck = 256;
+
+} // namespace
+
+RunState::RunState(const ProcessOptions &runOptions, CharacterFacts &runFacts, StatTables &runTables,
+    StatusList &runStatus, RunHost &runHost)
+    : options(runOptions)
+    , facts(runFacts)
+    , tables(runTables)
+    , status(runStatus)
+    , host(runHost)
+    , copyFile(&kst::FileCopy)
+{
+    m_interval = host.eventInterval();
+    m_everyPlace = m_interval <= std::chrono::nanoseconds::zero();
+    m_countdown = CallsPerClockCheck;
+    m_lastEvents = std::chrono::steady_clock::now();
+}
+
+void RunState::WriteNewLog(platform::TextWriter &file, const std::string &line, std::int64_t &counter)
+{
+    if (options.xReadOnly())
+        return;
+    file.writeLine(line);
+    ++counter;
+}
+
+void RunState::WriteCompatible(platform::TextWriter &file, const std::string &line, std::int64_t &counter)
+{
+    if (!options.xCompatible())
+        return;
+    file.writeLine(line);
+    ++counter;
+}
+
+void RunState::WriteSmallest(platform::TextWriter &file, const std::string &line, std::int64_t &counter)
+{
+    if (!options.xSmallest())
+        return;
+    file.writeLine(line);
+    ++counter;
+}
+
+void RunState::WriteBackup(platform::TextWriter &file, const std::string &line)
+{
+    if (!options.xBackup || options.xReadOnly())
+        return;
+    file.writeLine(line);
+}
+
+void RunState::WriteChat(
+    platform::TextWriter &file, bool chatKind, const std::string &line, std::int64_t &counter)
+{
+    if (!chatKind || !options.xChat || options.xReadOnly())
+        return;
+    file.writeLine(line);
+    ++counter;
+}
+
+bool RunState::readNextLine(std::string &line)
+{
+    if (logAtEnd())
+        return false;
+    letWindowWork();
+    if (stopTest())
+        return false;
+    return takeLine(line);
+}
+
+void RunState::letWindowWorkOnBudget()
+{
+    m_countdown = CallsPerClockCheck;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEvents < m_interval)
+        return;
+    m_lastEvents = now;
+    host.processEvents();
+    m_eventsHandled = true;
+}
+
+void RunState::startProgress()
+{
+    m_progressMaximum = ProgressMaximum(Log.size());
+    m_progressPosition = 0;
+    m_percent = -1;
+    host.setProgress(m_progressPosition, m_progressMaximum);
+    ShowProgress();
+}
+
+void RunState::ShowProgress()
+{
+    const int percent = ProgressPercent(m_progressPosition, m_progressMaximum);
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    m_nextPercentAt = NextPercentPosition(percent, m_progressMaximum);
+    host.setProgress(m_progressPosition, m_progressMaximum);
+    setTitle(ProgressTitle(percent));
+}
+
+void RunState::setTitle(const std::string &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    host.setTitle(title);
+}
+
+} // namespace dravik

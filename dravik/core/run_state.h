@@ -1,0 +1,159 @@
+#pragma once
+
+// The values of one processing run, the files it reads and writes, and the write helpers through
+// which every rule keeps a line. Every rule block and end-phase step gets the run state; nothing of
+// a run lives elsewhere.
+
+#include "dravik/core/character_facts.h"
+#include "dravik/core/process_options.h"
+#include "dravik/core/run_files.h"
+#include "dravik/core/run_host.h"
+#include "dravik/core/run_progress.h"
+#include "dravik/core/stat_tables.h"
+#include "dravik/core/status_list.h"
+
+#include "platform/text_file.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace dravik {
+
+// Copies source to destination (overwriting unless failIfExists); true when copied.
+using FileCopyFunction
+    = bool (*)(const std::string &source, const std::string &destination, bool failIfExists);
+
+class RunState
+{
+public:
+    RunState(const ProcessOptions &options, CharacterFacts &facts, StatTables &tables, StatusList &status,
+        RunHost &host);
+    RunState(const RunState &) = delete;
+    RunState &operator=(const RunState &) = delete;
+
+    const ProcessOptions options;
+    CharacterFacts &facts;
+    StatTables &tables;
+    StatusList &status;
+    RunHost &host;
+
+    // Where the run works (folders with their trailing "/") and what it reads.
+    std::string LogsFolder;
+    std::string GameFolder;
+    std::string ProgramFolder;
+    std::string SelectedEntry; // the text of the log list: a character key
+    std::string LogName; // with the parse extension
+    std::string LogNameTxt; // always ".txt"
+    RunFiles Files;
+
+    std::string TimeStamp; // first 26 characters of the last line that had them not all blank
+    std::string FirstTimeStamp;
+    std::string LineText; // the current line after its time stamp
+    std::string CurrentLanguage;
+    std::int64_t LinesRead = 0;
+    std::int64_t LinesWritten = 0;
+    std::int64_t ChatLinesWritten = 0;
+    bool StartOfFileWritten = false;
+    bool EndOfFileSeen = false;
+    bool BackupAppend = false;
+    bool SavedLineWritten = false;
+    bool CompatibleWarned = false;
+    // Set by a failed open or copy, or taken over from the host after events were handled.
+    bool StopRequested = false;
+    std::string QuotedItem;
+    std::int64_t QuotedPrice = 0;
+    std::string SpecialAttack;
+
+    // The log and the working files; a file is open when this run opened it.
+    platform::TextReader Log;
+    platform::TextWriter NewLog;
+    platform::TextWriter NewChat;
+    platform::TextWriter WorkingBackup;
+
+    // The file copy of the set-up and the file replacement (kst::FileCopy; tests put in failures).
+    FileCopyFunction copyFile;
+
+    // Each writes one line when its condition holds, then adds 1 to the counter. A failed write
+    // throws platform::IoError.
+    void WriteNewLog(
+        platform::TextWriter &file, const std::string &line, std::int64_t &counter); // a shrink mode
+    void WriteCompatible(platform::TextWriter &file, const std::string &line, std::int64_t &counter);
+    void WriteSmallest(platform::TextWriter &file, const std::string &line, std::int64_t &counter);
+    void WriteBackup(platform::TextWriter &file, const std::string &line); // xBackup in a shrink mode
+    // chatKind: the state of the line's chat-kind box (xTell, xSay ...).
+    void WriteChat(platform::TextWriter &file, bool chatKind, const std::string &line, std::int64_t &counter);
+
+    // Reads the next line of the log as the loop does for a block that reads lines itself: lets
+    // the window work, tests Stop, reads the line, passes it to the working backup after an End of
+    // File record, moves the progress and counts it in LinesRead. False, and nothing read, at the
+    // end of the log or when a stop was asked (the loop then goes to the end phase).
+    bool readNextLine(std::string &line);
+
+    // The pieces of readNextLine, for the line loop.
+    bool logAtEnd() { return Log.atEnd(); }
+    void letWindowWork()
+    {
+        if (m_everyPlace) {
+            host.processEvents();
+            m_eventsHandled = true;
+        } else if (--m_countdown <= 0) {
+            letWindowWorkOnBudget();
+        }
+    }
+    // Stop can only have been asked while the window handled its events, so the host is asked
+    // only after it did.
+    bool stopTest()
+    {
+        if (m_eventsHandled) {
+            m_eventsHandled = false;
+            if (!StopRequested && host.stopRequested())
+                StopRequested = true;
+        }
+        return StopRequested;
+    }
+    // Reads one line into line (false at the end of the log) and does the bookkeeping of a line.
+    bool takeLine(std::string &line)
+    {
+        if (!Log.readLine(line))
+            return false;
+        if (EndOfFileSeen && BackupAppend)
+            WriteBackup(WorkingBackup, line);
+        updateProgress();
+        ++LinesRead;
+        return true;
+    }
+
+    // Progress: the maximum is set from the log's size before the loop; updateProgress moves the
+    // position after each line and shows a changed percentage in the title.
+    std::int64_t progressMaximum() const { return m_progressMaximum; }
+    std::int64_t progressPosition() const { return m_progressPosition; }
+    void startProgress();
+    void updateProgress()
+    {
+        const std::int64_t position = ProgressPosition(Log.position(), Log.size());
+        if (position == m_progressPosition)
+            return;
+        m_progressPosition = position;
+        if (position >= m_nextPercentAt)
+            ShowProgress();
+    }
+    void ShowProgress();
+    void setTitle(const std::string &title);
+
+private:
+    void letWindowWorkOnBudget();
+
+    bool m_everyPlace = true;
+    bool m_eventsHandled = true;
+    int m_countdown = 0;
+    std::chrono::nanoseconds m_interval {};
+    std::chrono::steady_clock::time_point m_lastEvents;
+    std::int64_t m_progressMaximum = 0;
+    std::int64_t m_progressPosition = 0;
+    std::int64_t m_nextPercentAt = 0; // the position at which the percentage may change
+    int m_percent = -1;
+    std::string m_title;
+};
+
+} // namespace dravik

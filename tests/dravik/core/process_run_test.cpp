@@ -1,0 +1,508 @@
+#include "process_run_fixture.h"
+
+#include "dravik/core/run_progress.h"
+
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dravik::testing {
+namespace {
+
+const std::string UnknownInfo = "WARNING: Some character info is unknown! If you are /ANON or /ROLEPLAY in "
+                                "game info may not be logged.";
+const std::string UnknownBind = "WARNING: Bind Point is unknown! Use /CHARINFO in game to log Bind Point.";
+const std::string UnknownPlayed
+    = "WARNING: Total Time Played is unknown! Use /PLAYED in game to log Time Played.";
+
+// What the recording blocks and steps saw; blocks and steps are plain functions, so they report
+// here.
+struct Seen
+{
+    std::vector<std::string> calls;
+    std::vector<std::string> timeStamps;
+    std::vector<std::string> lineTexts;
+    std::vector<std::string> languages;
+};
+Seen seen;
+
+template<int N> bool recordingBlock(RunState &run)
+{
+    seen.calls.push_back("block " + std::to_string(N) + ": " + run.LineText);
+    if (N == 1) {
+        seen.timeStamps.push_back(run.TimeStamp);
+        seen.lineTexts.push_back(run.LineText);
+        seen.languages.push_back(run.CurrentLanguage);
+    }
+    // Block 2 takes the lines meant for it, block 4 every line that reaches it.
+    return (N == 2 && run.LineText.rfind("take-2", 0) == 0) || N == 4;
+}
+
+const RuleBlockTable RecordingBlocks = { {
+    { "one", &recordingBlock<1> },
+    { "two", &recordingBlock<2> },
+    { "three", &recordingBlock<3> },
+    { "four", &recordingBlock<4> },
+} };
+
+EndPhaseSteps recordingSteps()
+{
+    EndPhaseSteps steps = DefaultEndPhaseSteps();
+    steps.setSkillMaxima = [](RunState &) { seen.calls.push_back("skill maxima"); };
+    steps.importGuildRoster = [](RunState &) { seen.calls.push_back("guild roster"); };
+    steps.openReport = [](RunState &) {
+        seen.calls.push_back("open report");
+        return false;
+    };
+    steps.writeCharacterRecords = [](RunState &) { seen.calls.push_back("character records"); };
+    return steps;
+}
+
+class ProcessRunFrame : public ProcessRunTest
+{
+protected:
+    ProcessRunFrame() { seen = Seen(); }
+};
+
+TEST_F(ProcessRunFrame, ReadOnlyRunLeavesTheLogsFolderAsItWasButForLeftOverWorkingFiles)
+{
+    // Mixed line ends: LF alone, CR alone and CR LF all end a line.
+    writeLog("eqlog_Bob_tunare.txt",
+        "[Mon Mar 01 09:05:33 2004] Welcome to EverQuest!\n"
+        "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills.\r"
+        "[Mon Mar 01 09:05:40 2004] You hit a gnoll for 12 points of damage.\r\n"
+        "[Tue Mar 02 10:15:00 2004] You have slain a gnoll!\n");
+    writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
+    writeLog("OLDBACKUP_eqlog_Bob_tunare.txt", "fallback");
+    writeLog("eqlog_Bob_tunare.html", "<html>old report</html>");
+    writeLog("eqlog_Ann_xegony.txt", sampleLog());
+    const auto before = snapshot();
+    // Left behind by an earlier run; the working backup in another letter case is the same file to
+    // the game's file system.
+    writeLog("NEWLOG_eqlog_Bob_tunare.txt", "left over");
+    writeLog("NEWCHAT_eqlog_Bob_tunare.txt", "left over");
+    writeLog("tempbackup_eqlog_bob_tunare.TXT", "left over");
+
+    const RunOutcome outcome = process();
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(linesRead, 4);
+    const std::vector<std::string> expected = { "Reading: \"" + logPath() + "\"...", UnknownInfo, UnknownBind,
+        UnknownPlayed, "4 lines read", "3 warnings reported" };
+    EXPECT_EQ(status.lines(), expected);
+    EXPECT_EQ(status.WarningCount(), 3);
+    EXPECT_EQ(status.ErrorCount(), 0);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_FALSE(outcome.reportWritten);
+    EXPECT_FALSE(outcome.reportEnabled);
+    EXPECT_TRUE(outcome.ioError.empty());
+    EXPECT_EQ(outcome.LogName, "eqlog_Bob_tunare.txt");
+    EXPECT_EQ(outcome.LogNameTxt, "eqlog_Bob_tunare.txt");
+    EXPECT_EQ(host.started, 1);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(host.settingsSaved, 1);
+    EXPECT_EQ(facts.CharacterName, "Bob");
+    EXPECT_EQ(facts.eName, "Bob");
+    EXPECT_EQ(facts.eFrom, "01-Mar-2004 (09:05)");
+    EXPECT_EQ(facts.eTo, "02-Mar-2004 (10:15)");
+    EXPECT_EQ(facts.eLevel, "unknown");
+    EXPECT_EQ(facts.eClass, "unknown");
+}
+
+TEST_F(ProcessRunFrame, StopAfterAFewLinesSkipsTheReportAndDeletesTheWorkingFiles)
+{
+    options.mode = ProcessMode::Compatible;
+    std::string log;
+    for (int i = 0; i < 20; ++i)
+        log += "[Mon Mar 01 09:05:33 2004] You hit a gnoll for " + std::to_string(i)
+            + " points of damage.\r\n";
+    writeLog("eqlog_Bob_tunare.txt", log);
+    writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "old chat" }));
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old backup" }));
+    const auto before = snapshot();
+    host.stopAtEvent = 7; // after three lines
+
+    const EndPhaseSteps steps = recordingSteps();
+    const RunOutcome outcome = process(nullptr, &steps);
+
+    EXPECT_EQ(linesRead, 3);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(hasStatus(StopLine));
+    EXPECT_TRUE(hasStatus("3 lines read"));
+    EXPECT_FALSE(hasStatusStarting("WARNING: Some character info"));
+    EXPECT_FALSE(hasStatusStarting("0 lines written"));
+    EXPECT_FALSE(hasStatusStarting("3 lines written"));
+    EXPECT_EQ(status.lines().back(), "1 errors reported");
+    // The skill maxima and the roster are filled also after Stop; the report and records are not.
+    const std::vector<std::string> calls = { "skill maxima", "guild roster" };
+    EXPECT_EQ(seen.calls, calls);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(host.titles.back(), "Dravik");
+}
+
+TEST_F(ProcessRunFrame, CompatibleRunWritesTheNewLogChatFileAndAFullBackup)
+{
+    options.mode = ProcessMode::Compatible;
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+
+    const RunOutcome outcome = process();
+
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
+        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File",
+            "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
+    EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), sampleLog());
+    EXPECT_TRUE(inLogsExists("CHAT_eqlog_Bob_tunare.txt"));
+    EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), "");
+    for (const char *working : { "NEWLOG_eqlog_Bob_tunare.txt", "NEWCHAT_eqlog_Bob_tunare.txt",
+             "TEMPBACKUP_eqlog_Bob_tunare.txt", "OLDBACKUP_eqlog_Bob_tunare.txt" })
+        EXPECT_FALSE(inLogsExists(working)) << working;
+    const std::vector<std::string> expected
+        = { "Processing: \"" + logPath() + "\"...", UnknownInfo, UnknownBind, UnknownPlayed, "5 lines read",
+              "2 lines written", "0 chat lines appended", "3 warnings reported" };
+    EXPECT_EQ(status.lines(), expected);
+}
+
+TEST_F(ProcessRunFrame, SmallestRunKeepsTheChatFileAndRenewsTheBackupUnchangedWithoutEndOfFile)
+{
+    options.mode = ProcessMode::Smallest;
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
+
+    process();
+
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
+        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File", "[Mon Mar 01 09:06:02 2004] Bob saved.",
+            "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
+    EXPECT_EQ(
+        readLog("CHAT_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
+    EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
+    EXPECT_TRUE(hasStatus("WARNING: Some log data will not be compatible with other log parsers!"));
+    EXPECT_TRUE(hasStatus("3 lines written"));
+    EXPECT_EQ(status.WarningCount(), 4);
+}
+
+TEST_F(ProcessRunFrame, ShrinkRunWithoutBackupOrChatWarnsAndWritesNeither)
+{
+    options.mode = ProcessMode::Compatible;
+    options.xBackup = false;
+    options.xChat = false;
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+
+    process();
+
+    EXPECT_TRUE(hasStatus("WARNING: No backup log file will be written!"));
+    EXPECT_TRUE(hasStatus("WARNING: No chat information will be saved!"));
+    EXPECT_EQ(status.WarningCount(), 5);
+    EXPECT_FALSE(inLogsExists("OLDLOG_eqlog_Bob_tunare.txt"));
+    EXPECT_FALSE(inLogsExists("OLDBACKUP_eqlog_Bob_tunare.txt"));
+}
+
+// Stand-ins for the record reader, a rule that keeps a line, and a chat rule, to show the write
+// helpers and the backup of raw lines read after an End of File record.
+bool endOfFileRecord(RunState &run)
+{
+    if (run.LineText != "{Dravik} End of File")
+        return false;
+    run.EndOfFileSeen = true;
+    return true;
+}
+bool keepZoneLine(RunState &run)
+{
+    if (run.LineText.rfind("You have entered ", 0) != 0)
+        return false;
+    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    return true;
+}
+bool saveTell(RunState &run)
+{
+    if (run.LineText.find(" tells you, '") == std::string::npos)
+        return false;
+    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
+    return true;
+}
+bool takeNothing(RunState &)
+{
+    return false;
+}
+
+TEST_F(ProcessRunFrame, ShrinkRunAppendsRawLinesAfterEndOfFileToTheBackupAndKeepsLinesThroughTheHelpers)
+{
+    options.mode = ProcessMode::Compatible;
+    writeLog("eqlog_Bob_tunare.txt",
+        crlf({
+            "[Mon Mar 01 09:00:00 2004] {Dravik} Start of File",
+            "[Mon Mar 01 09:00:00 2004] {Dravik} End of File",
+            "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills.",
+            "[Mon Mar 01 09:05:41 2004] Ann tells you, 'hello there'",
+            "[Mon Mar 01 09:05:50 2004] You hit a gnoll for 3 points of damage.",
+        }));
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old raw line" }));
+    writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "old chat line" }));
+    const RuleBlockTable blocks = { {
+        { "records", &endOfFileRecord },
+        { "who", &takeNothing },
+        { "rules I", &keepZoneLine },
+        { "rules II", &saveTell },
+    } };
+
+    process(&blocks);
+
+    EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"),
+        crlf({ "old raw line", "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills.",
+            "[Mon Mar 01 09:05:41 2004] Ann tells you, 'hello there'",
+            "[Mon Mar 01 09:05:50 2004] You hit a gnoll for 3 points of damage." }));
+    EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"),
+        crlf({ "old chat line", "[Mon Mar 01 09:05:41 2004] Ann tells you, 'hello there'" }));
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
+        crlf({ "[Mon Mar 01 09:00:00 2004] {Dravik} Start of File",
+            "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills.",
+            "[Mon Mar 01 09:05:50 2004] {Dravik} End of File" }));
+    EXPECT_TRUE(hasStatus("3 lines written"));
+    EXPECT_TRUE(hasStatus("1 chat lines appended"));
+}
+
+TEST_F(ProcessRunFrame, BlocksRunInOrderAndSeeTheTimeStampAndLineText)
+{
+    options.mode = ProcessMode::Compatible;
+    writeLog("eqlog_Bob_tunare.txt",
+        crlf({
+            "\t" + std::string(25, ' ') + " no stamp yet",
+            "[Mon Mar 01 09:05:33 2004] take-2 this one",
+            "[Mon Mar 01 09:05:34 2004] Ann tells the group, in Elvish, 'hi'",
+            "[Mon Mar 01 09:05:35 2004] plain line",
+            " continued line",
+            "[Mon Mar 01 09:05:36 2004]",
+            std::string("\t\t") + std::string(25, ' ') + "stamp of blanks and tabs",
+            "[Mon Mar 01 09:05:37 2004] Cal says, in Gnomish",
+            "[Mon Mar 01 09:05:38 2004] Dee says, 'tells the group, in Dwarvish, no'",
+        }));
+
+    process(&RecordingBlocks);
+
+    const std::vector<std::string> calls = {
+        "block 1: no stamp yet",
+        "block 2: no stamp yet",
+        "block 3: no stamp yet",
+        "block 4: no stamp yet",
+        "block 1: take-2 this one",
+        "block 2: take-2 this one",
+        "block 1: plain line",
+        "block 2: plain line",
+        "block 3: plain line",
+        "block 4: plain line",
+        "block 1: continued line",
+        "block 2: continued line",
+        "block 3: continued line",
+        "block 4: continued line",
+        "block 1: ",
+        "block 2: ",
+        "block 3: ",
+        "block 4: ",
+        "block 1: stamp of blanks and tabs",
+        "block 2: stamp of blanks and tabs",
+        "block 3: stamp of blanks and tabs",
+        "block 4: stamp of blanks and tabs",
+        "block 1: Dee says, 'tells the group, in Dwarvish, no'",
+        "block 2: Dee says, 'tells the group, in Dwarvish, no'",
+        "block 3: Dee says, 'tells the group, in Dwarvish, no'",
+        "block 4: Dee says, 'tells the group, in Dwarvish, no'",
+    };
+    EXPECT_EQ(seen.calls, calls);
+    const std::vector<std::string> stamps = {
+        "",
+        "[Mon Mar 01 09:05:33 2004]",
+        "[Mon Mar 01 09:05:35 2004]",
+        " continued line", // the text after a leading blank, but the first 26 characters all the same
+        "[Mon Mar 01 09:05:36 2004]",
+        "[Mon Mar 01 09:05:36 2004]", // 26 characters of blanks and tabs are no stamp
+        "[Mon Mar 01 09:05:38 2004]",
+    };
+    EXPECT_EQ(seen.timeStamps, stamps);
+    // The group line set the language; the say line without a comma emptied it.
+    const std::vector<std::string> languages
+        = { "an unknown tongue", "an unknown tongue", "Elvish", "Elvish", "Elvish", "Elvish", "" };
+    EXPECT_EQ(seen.languages, languages);
+    // The first line had no stamp: the Start of File record begins with the blank, and the log's
+    // first date is the first stamp read.
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
+        crlf({ " {Dravik} Start of File", "[Mon Mar 01 09:05:38 2004] {Dravik} End of File" }));
+    EXPECT_EQ(facts.eFrom, "01-Mar-2004 (09:05)");
+}
+
+TEST_F(ProcessRunFrame, EmptyLogWritesNoStartOfFileAndKeepsTheFirstDateUnknown)
+{
+    options.mode = ProcessMode::Compatible;
+    writeLog("eqlog_Bob_tunare.txt", "");
+
+    process();
+
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), crlf({ " {Dravik} End of File" }));
+    EXPECT_EQ(facts.eFrom, "unknown");
+    EXPECT_EQ(facts.eTo, "");
+    EXPECT_TRUE(hasStatus("0 lines read"));
+    // A log under 128 bytes has a progress maximum of 0: the title shows 0 %.
+    const std::vector<std::string> titles = { "Dravik (Processing 0%)", "Dravik" };
+    EXPECT_EQ(host.titles, titles);
+}
+
+TEST_F(ProcessRunFrame, TitleShowsEachPercentageOnceAndAtMost90WhileReading)
+{
+    std::string log;
+    for (int i = 0; i < 400; ++i)
+        log += "[Mon Mar 01 09:05:33 2004] You hit a gnoll for " + std::to_string(i)
+            + " points of damage.\r\n";
+    writeLog("eqlog_Bob_tunare.txt", log);
+
+    process();
+
+    ASSERT_GE(host.titles.size(), 3u);
+    EXPECT_EQ(host.titles.front(), "Dravik (Processing 0%)");
+    EXPECT_EQ(host.titles[host.titles.size() - 2], "Dravik (Processing 90%)");
+    EXPECT_EQ(host.titles.back(), "Dravik");
+    for (std::size_t i = 1; i < host.titles.size(); ++i)
+        EXPECT_NE(host.titles[i], host.titles[i - 1]);
+    // At the end the bar is back at 0 of its maximum: 10 units per 128 bytes.
+    EXPECT_EQ(host.lastMaximum, ProgressMaximum(static_cast<std::int64_t>(log.size())));
+    EXPECT_EQ(host.lastPosition, 0);
+}
+
+TEST_F(ProcessRunFrame, FailedOpenStopsBeforeTheLoopButRunsTheFirstEndPhaseSteps)
+{
+    const EndPhaseSteps steps = recordingSteps();
+    const RunOutcome outcome = process(nullptr, &steps);
+
+    const std::vector<std::string> expected = { "Reading: \"" + logPath() + "\"...",
+        "ERROR: Unable to read log file!", "0 lines read", "1 errors reported" };
+    EXPECT_EQ(status.lines(), expected);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(facts.eTo, "");
+    const std::vector<std::string> calls = { "skill maxima", "guild roster" };
+    EXPECT_EQ(seen.calls, calls);
+}
+
+TEST_F(ProcessRunFrame, FailedOpensInAShrinkRunAreEachListedAndReplaceNothing)
+{
+    options.mode = ProcessMode::Smallest;
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old raw line" }));
+    // Folders where the working files should go cannot be opened as files.
+    std::filesystem::create_directory(inLogs("NEWLOG_eqlog_Bob_tunare.txt"));
+    std::filesystem::create_directory(inLogs("NEWCHAT_eqlog_Bob_tunare.txt"));
+
+    process();
+
+    EXPECT_TRUE(hasStatus("ERROR: Unable to write to log file!"));
+    EXPECT_TRUE(hasStatus("ERROR: Unable to write to chat file!"));
+    EXPECT_EQ(status.ErrorCount(), 2);
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), sampleLog());
+    EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), crlf({ "old raw line" }));
+    EXPECT_FALSE(inLogsExists("TEMPBACKUP_eqlog_Bob_tunare.txt"));
+}
+
+bool throwOnSecondLine(RunState &run)
+{
+    if (run.LinesRead == 2)
+        throw platform::IoError("player list: Unable to write");
+    return false;
+}
+
+TEST_F(ProcessRunFrame, FailureInsideTheLoopEndsTheRunCleanly)
+{
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    writeLog("NEWLOG_eqlog_Bob_tunare.txt", "left over");
+    const RuleBlockTable blocks = { {
+        { "records", &takeNothing },
+        { "who", &throwOnSecondLine },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
+
+    const RunOutcome outcome = process(&blocks);
+
+    EXPECT_EQ(outcome.ioError, "player list: Unable to write");
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.reportEnabled);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_EQ(host.lastOutcome.ioError, outcome.ioError);
+    EXPECT_TRUE(hasStatus("ERROR: player list: Unable to write"));
+    EXPECT_EQ(status.lines().back(), "1 errors reported");
+    EXPECT_EQ(host.titles.back(), "Dravik");
+    EXPECT_FALSE(inLogsExists("NEWLOG_eqlog_Bob_tunare.txt"));
+    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), sampleLog());
+}
+
+TEST_F(ProcessRunFrame, WriteFailureOfTheNewLogReplacesNothing)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    options.mode = ProcessMode::Compatible;
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "old chat line" }));
+    writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old raw line" }));
+    const auto before = snapshot();
+    // Every write to the new log fails for want of space.
+    std::filesystem::create_symlink("/dev/full", inLogs("NEWLOG_eqlog_Bob_tunare.txt"));
+
+    const RunOutcome outcome = process();
+
+    EXPECT_NE(outcome.ioError.find("No space left on device"), std::string::npos) << outcome.ioError;
+    EXPECT_TRUE(hasStatusStarting("ERROR: "));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(host.ended, 1);
+}
+
+// A block that reads the lines of a list itself, as the who lists do.
+bool readListItself(RunState &run)
+{
+    if (run.LineText != "Players on EverQuest:")
+        return false;
+    std::string line;
+    while (run.readNextLine(line)) {
+        seen.calls.push_back("list line: " + line);
+        if (line.find("There are") != std::string::npos)
+            break;
+    }
+    return true;
+}
+
+TEST_F(ProcessRunFrame, BlockReadingLinesItselfCountsThemAndHonoursStop)
+{
+    writeLog("eqlog_Bob_tunare.txt",
+        crlf({
+            "[Mon Mar 01 09:05:33 2004] Players on EverQuest:",
+            "[Mon Mar 01 09:05:33 2004] ---------------------------",
+            "[Mon Mar 01 09:05:33 2004] [65 Warlord] Bob (Human)",
+            "[Mon Mar 01 09:05:33 2004] There are 1 players in Qeynos Hills.",
+            "[Mon Mar 01 09:05:40 2004] You hit a gnoll for 12 points of damage.",
+        }));
+    const RuleBlockTable blocks = { {
+        { "records", &takeNothing },
+        { "who", &readListItself },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
+
+    process(&blocks);
+    EXPECT_EQ(linesRead, 5);
+    EXPECT_EQ(seen.calls.size(), 3u);
+
+    // Stop pressed while the block reads its second line: the run goes straight to its end phase.
+    seen = Seen();
+    status = StatusList();
+    host.stop = false;
+    host.events = 0;
+    host.stopAtEvent = 3;
+    process(&blocks);
+    EXPECT_EQ(linesRead, 2);
+    EXPECT_TRUE(hasStatus(StopLine));
+    EXPECT_TRUE(hasStatus("2 lines read"));
+}
+
+} // namespace
+} // namespace dravik::testing
