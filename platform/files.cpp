@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/posix_io.h"
 #include "platform/temp_file.h"
 #include "platform/text.h"
 
@@ -25,16 +26,6 @@ Dir openFolder(const std::string &folder)
 {
     return Dir(::opendir(folder.empty() ? "." : folder.c_str()));
 }
-
-struct Descriptor
-{
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 std::string joinPath(const std::string &folder, const std::string &name)
 {
@@ -93,16 +84,8 @@ bool copyData(int from, int to)
         }
         if (count == 0)
             return true;
-        std::size_t done = 0;
-        while (done < static_cast<std::size_t>(count)) {
-            const ssize_t written = ::write(to, buffer.data() + done, static_cast<std::size_t>(count) - done);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += static_cast<std::size_t>(written);
-        }
+        if (!writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(count))))
+            return false;
     }
 }
 
@@ -232,8 +215,8 @@ std::vector<std::string> listFiles(const std::string &folder, const std::string 
 
 bool copyFile(const std::string &source, const std::string &destination, bool failIfExists)
 {
-    const Descriptor input { ::open(source.c_str(), O_RDONLY | O_CLOEXEC) };
-    const int from = input.fd;
+    const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const int from = input.get();
     if (from < 0)
         return false;
     struct stat sourceInfo;
@@ -253,7 +236,7 @@ bool copyFile(const std::string &source, const std::string &destination, bool fa
     if (!temp.create(0600) || !copyData(from, temp.fd()))
         return false;
     const struct timespec times[2] = { sourceInfo.st_atim, sourceInfo.st_mtim };
-    if (::fchmod(temp.fd(), sourceInfo.st_mode & 07777) != 0 || ::futimens(temp.fd(), times) != 0)
+    if (!temp.setMode(sourceInfo.st_mode) || ::futimens(temp.fd(), times) != 0)
         return false;
     return temp.commit(!failIfExists);
 }

@@ -22,17 +22,6 @@ void appendHex(std::string &out, unsigned char c)
     out += hexDigits[c & 0x0F];
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -76,9 +65,9 @@ std::string takeQuoted(std::string_view &rest)
         if (kind == '\\' || kind == '"') {
             result += kind;
             i += 2;
-        } else if (kind == 'x' && i + 3 < rest.size() && hexValue(rest[i + 2]) >= 0
-            && hexValue(rest[i + 3]) >= 0) {
-            result += static_cast<char>(hexValue(rest[i + 2]) * 16 + hexValue(rest[i + 3]));
+        } else if (kind == 'x' && i + 3 < rest.size() && hexDigitValue(rest[i + 2]) >= 0
+            && hexDigitValue(rest[i + 3]) >= 0) {
+            result += static_cast<char>(hexDigitValue(rest[i + 2]) * 16 + hexDigitValue(rest[i + 3]));
             i += 4;
         } else {
             throw LineError { "unknown escape \"\\" + std::string(1, kind) + "\" in a quoted text" };
@@ -96,9 +85,9 @@ std::string unescapeKeyPath(std::string_view text)
             result += text[i];
             continue;
         }
-        if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)
+        if (i + 2 >= text.size() || hexDigitValue(text[i + 1]) < 0 || hexDigitValue(text[i + 2]) < 0)
             throw LineError { "\"%\" in a key path must be followed by two hexadecimal digits" };
-        result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        result += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
         i += 2;
     }
     if (normalizeKeyPath(result) != result)
@@ -122,8 +111,8 @@ HiveValue parseValueLine(std::string_view rest)
     } else if (rest.size() > 6 && compareText(rest.substr(0, 6), "dword:") == 0) {
         rest.remove_prefix(6);
         std::size_t digits = 0;
-        while (digits < rest.size() && hexValue(rest[digits]) >= 0) {
-            value.number = value.number * 16 + static_cast<std::uint32_t>(hexValue(rest[digits]));
+        while (digits < rest.size() && hexDigitValue(rest[digits]) >= 0) {
+            value.number = value.number * 16 + static_cast<std::uint32_t>(hexDigitValue(rest[digits]));
             ++digits;
         }
         if (digits == 0 || digits > 8)

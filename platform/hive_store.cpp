@@ -1,6 +1,8 @@
 #include "platform/hive_store.h"
 
 #include "platform/hive_file.h"
+#include "platform/posix_io.h"
+#include "platform/temp_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,32 +10,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace platform {
 
 namespace {
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // mkdir -p with mode 0700 for every folder it creates.
 bool makeFolders(const std::string &folder)
@@ -49,21 +29,6 @@ bool makeFolders(const std::string &folder)
             return false;
     }
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool writeAll(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 std::string errorText(int error)
@@ -89,19 +54,8 @@ Hive HiveStore::load() const
             "The settings store file " + m_fileName + " cannot be opened: " + errorText(errno));
     }
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw RegistryError(
-                "The settings store file " + m_fileName + " cannot be read: " + errorText(errno));
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (!readAll(file.get(), bytes))
+        throw RegistryError("The settings store file " + m_fileName + " cannot be read: " + errorText(errno));
     return parseHive(bytes, m_fileName);
 }
 
@@ -135,21 +89,9 @@ bool HiveStore::commit(const std::function<bool(Hive &)> &change) const
 
 bool HiveStore::replaceFile(const std::string &bytes, unsigned mode) const
 {
-    std::string tempName = m_folder + "/." + hiveName(m_root) + ".reg.XXXXXX";
-    FileDescriptor temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (temp.get() < 0)
-        return false;
-    const bool written = writeAll(temp.get(), bytes) && ::fchmod(temp.get(), mode) == 0
-        && ::fsync(temp.get()) == 0 && ::close(temp.release()) == 0;
-    if (!written || ::rename(tempName.c_str(), m_fileName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe if this fails.
-    FileDescriptor folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
-    return true;
+    TempFile temp(m_fileName);
+    return temp.create(0600) && temp.writeAll(bytes.data(), bytes.size()) && temp.setMode(mode)
+        && temp.commit(true);
 }
 
 } // namespace platform

@@ -1,9 +1,10 @@
 #include "platform/ini_file.h"
 
 #include "platform/ini_document.h"
+#include "platform/posix_io.h"
+#include "platform/temp_file.h"
 #include "platform/text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,24 +29,6 @@ namespace {
 // The profile functions' read buffer of 2048 bytes leaves room for 2047 characters.
 constexpr std::size_t maxReadLength = 2047;
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult readBytes(const std::string &path, std::string &bytes)
@@ -59,32 +42,7 @@ ReadResult readBytes(const std::string &path, std::string &bytes)
         return ReadResult::Failed;
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return ReadResult::Read;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return ReadResult::Failed;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
+    return readAll(fd.get(), bytes) ? ReadResult::Read : ReadResult::Failed;
 }
 
 // The file the name leads to: a symbolic link is followed, so that the link itself stays.
@@ -121,44 +79,17 @@ bool replaceFile(const std::string &fileName, std::string_view bytes)
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return false;
 
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    static std::atomic<unsigned> counter {0};
-    std::string temporary;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temporary = folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-"
-                    + std::to_string(counter++);
-        // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
-        rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (rawFd < 0 && errno != EEXIST)
+    // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
+    TempFile temp(target);
+    if (!temp.create(0666) || !temp.writeAll(bytes.data(), bytes.size()))
+        return false;
+    if (exists) {
+        if (!temp.setMode(info.st_mode))
             return false;
+        // Keeps the owner when an administrator edits someone else's file.
+        temp.keepOwner(info.st_uid, info.st_gid);
     }
-    if (rawFd < 0)
-        return false;
-    FileDescriptor fd(rawFd);
-    bool ok = writeAll(fd.get(), bytes);
-    if (ok && exists) {
-        ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
-        if (ok && (info.st_uid != ::geteuid() || info.st_gid != ::getegid())) {
-            // Keeps the owner when an administrator edits someone else's file; may be refused.
-            [[maybe_unused]] const int ignored = ::fchown(fd.get(), info.st_uid, info.st_gid);
-        }
-    }
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = ::close(fd.release()) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Makes the rename itself durable; a failure here no longer loses the new contents.
-    const char *const folderName = folder.empty() ? "." : folder.c_str();
-    FileDescriptor folderFd(::open(folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() >= 0)
-        ::fsync(folderFd.get());
-    return true;
+    return temp.commit(true);
 }
 
 std::string capped(std::string text)

@@ -1,10 +1,13 @@
 #include "platform/temp_file.h"
 
+#include "platform/posix_io.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,11 +34,10 @@ std::string uniqueSuffix()
 
 void syncFolder(const std::string &folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // best effort: the rename itself has already happened
-        ::close(fd);
-    }
+    const FileDescriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get()); // best effort: the rename itself has already happened
 }
 
 } // namespace
@@ -75,17 +77,19 @@ bool TempFile::create(mode_t mode)
 
 bool TempFile::writeAll(const char *data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    return platform::writeAll(m_fd, std::string_view(data, size));
+}
+
+bool TempFile::setMode(mode_t mode)
+{
+    return ::fchmod(m_fd, mode & 07777) == 0;
+}
+
+void TempFile::keepOwner(uid_t owner, gid_t group)
+{
+    if (owner != ::geteuid() || group != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(m_fd, owner, group);
     }
-    return true;
 }
 
 bool TempFile::commit(bool replace)

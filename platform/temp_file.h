@@ -24,6 +24,12 @@ public:
     // Writes all of data, retrying short writes.
     bool writeAll(const char *data, std::size_t size);
 
+    // Gives the file the permission bits of mode (07777 of it), whatever the umask.
+    bool setMode(mode_t mode);
+    // Gives the file this owner and group where they differ from ours. Only a privileged user may,
+    // so a refusal is not a failure: the file then stays ours.
+    void keepOwner(uid_t owner, gid_t group);
+
     // Syncs, closes and renames onto the target; with replace false an existing target fails
     // with EEXIST and stays as it is.
     bool commit(bool replace);

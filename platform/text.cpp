@@ -12,7 +12,9 @@ bool isBlank(unsigned char c)
     return c < 33;
 }
 
-int hexValue(char c)
+} // namespace
+
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -22,8 +24,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::int32_t strToIntDef(std::string_view text, std::int32_t def)
 {
@@ -58,7 +58,7 @@ std::int32_t strToIntDef(std::string_view text, std::int32_t def)
         // Taken as 32 bits: "$FFFFFFFF" is -1; a ninth significant digit overflows.
         std::uint64_t value = 0;
         for (; i < text.size(); ++i) {
-            const int digit = hexValue(text[i]);
+            const int digit = hexDigitValue(text[i]);
             if (digit < 0)
                 return def;
             value = value * 16 + std::uint64_t(digit);

@@ -14,6 +14,8 @@ namespace platform {
 // hexadecimal is taken as 32 bits ("$FFFFFFFF" is -1). Anything else gives def.
 std::int32_t strToIntDef(std::string_view text, std::int32_t def);
 std::string intToStr(std::int64_t value);
+// 0-15 for 0-9, a-f and A-F; -1 for any other character.
+int hexDigitValue(char c);
 
 // Removes every character with a code below 33 from the ends.
 std::string trim(std::string_view text);

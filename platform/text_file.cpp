@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include "platform/posix_io.h"
 #include "platform/temp_file.h"
 
 #include <algorithm>
@@ -19,21 +20,6 @@ constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
 IoError systemError(const std::string &path, int error)
 {
     return IoError(path + ": " + std::strerror(error));
-}
-
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -104,6 +90,21 @@ std::size_t TextReader::nextOf(char c, std::size_t &cached)
     return cached;
 }
 
+bool TextReader::fillPastLf()
+{
+    for (;;) {
+        if (m_begin == m_end && !fill())
+            return false;
+        if (!m_skipLf)
+            return true;
+        m_skipLf = false;
+        if (m_buffer[m_begin] != '\n')
+            return true;
+        ++m_begin;
+        ++m_consumed;
+    }
+}
+
 bool TextReader::readLine(std::string &line)
 {
     line.clear();
@@ -111,16 +112,8 @@ bool TextReader::readLine(std::string &line)
         return false;
     bool started = false;
     for (;;) {
-        if (m_begin == m_end && !fill())
+        if (!fillPastLf())
             return started;
-        if (m_skipLf) {
-            m_skipLf = false;
-            if (m_buffer[m_begin] == '\n') {
-                ++m_begin;
-                ++m_consumed;
-                continue;
-            }
-        }
         const std::size_t stop = std::min(nextOf('\r', m_nextCr), nextOf('\n', m_nextLf));
         line.append(m_buffer.data() + m_begin, stop - m_begin);
         m_consumed += static_cast<std::int64_t>(stop - m_begin);
@@ -147,21 +140,7 @@ bool TextReader::readLine(std::string &line)
 
 bool TextReader::atEnd()
 {
-    if (m_fd < 0)
-        return true;
-    for (;;) {
-        if (m_begin == m_end && !fill())
-            return true;
-        if (m_skipLf) {
-            m_skipLf = false;
-            if (m_buffer[m_begin] == '\n') {
-                ++m_begin;
-                ++m_consumed;
-                continue;
-            }
-        }
-        return false;
-    }
+    return m_fd < 0 || !fillPastLf();
 }
 
 TextWriter::~TextWriter()
@@ -200,7 +179,7 @@ void TextWriter::write(std::string_view text)
     if (m_buffer.size() + text.size() > WriteBufferSize) {
         flush();
         if (text.size() >= WriteBufferSize) {
-            if (!writeAll(m_fd, text.data(), text.size()))
+            if (!writeAll(m_fd, text))
                 throw systemError(m_path, errno);
             return;
         }
@@ -212,7 +191,7 @@ void TextWriter::flush()
 {
     if (m_fd < 0 || m_buffer.empty())
         return;
-    const bool written = writeAll(m_fd, m_buffer.data(), m_buffer.size());
+    const bool written = writeAll(m_fd, m_buffer);
     const int error = errno;
     // What could not be written is reported once, not again on every later flush.
     m_buffer.clear();
@@ -239,28 +218,15 @@ void TextWriter::close()
 
 std::string readWholeFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
         throw systemError(path, errno);
     std::string contents;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         contents.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            throw systemError(path, error);
-        }
-        if (count == 0)
-            break;
-        contents.append(chunk, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
+    if (!readAll(fd.get(), contents))
+        throw systemError(path, errno);
     return contents;
 }
 
@@ -279,7 +245,7 @@ void writeFileAtomically(const std::string &path, std::string_view contents)
     TempFile temp(target);
     if (!temp.create())
         throw systemError(path, errno);
-    if (exists && ::fchmod(temp.fd(), info.st_mode & 07777) != 0)
+    if (exists && !temp.setMode(info.st_mode))
         throw systemError(path, errno);
     if (!temp.writeAll(contents.data(), contents.size()) || !temp.commit(true))
         throw systemError(path, errno);

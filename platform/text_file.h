@@ -42,6 +42,9 @@ public:
 
 private:
     bool fill();
+    // Fills the buffer when it is used up and first drops an LF that belongs to the CR ending the
+    // last line. False at end of file.
+    bool fillPastLf();
     std::size_t nextOf(char c, std::size_t &cached);
 
     int m_fd = -1;

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/resource.h>
@@ -25,27 +24,6 @@ std::vector<std::string> entriesOf(const std::string &folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Root ignores file modes, so under root body runs in a child as "nobody", the folder handed over
-// to it. body reports its failures on stderr and returns false.
-bool runUnprivileged(const TempFolder &folder, const std::function<bool()> &body)
-{
-    if (::geteuid() != 0)
-        return body();
-    const uid_t nobody = 65534;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        bool handedOver = ::lchown(folder.path().c_str(), nobody, nobody) == 0;
-        for (const auto &entry : fs::recursive_directory_iterator(folder.path()))
-            handedOver = handedOver && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
-        if (!handedOver || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
-        ::_exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
 }
 
 TEST(Files, KindsAndSizes)

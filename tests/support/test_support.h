@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -95,6 +98,27 @@ inline std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Root ignores file modes, so under root body runs in a child as "nobody", the folder handed over
+// to it. body reports its failures on stderr and returns false.
+inline bool runUnprivileged(const TempFolder &folder, const std::function<bool()> &body)
+{
+    if (::geteuid() != 0)
+        return body();
+    const uid_t nobody = 65534;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool handedOver = ::lchown(folder.path().c_str(), nobody, nobody) == 0;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            handedOver = handedOver && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
+        if (!handedOver || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
 } // namespace testing_support
