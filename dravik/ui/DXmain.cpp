@@ -1,0 +1,342 @@
+// The main window: its creation, the one-time set-up of its first activation, the game folder, the
+// log list and the settings routines it hands to the core.
+
+#include "dravik/ui/DXmain.h"
+
+#include "dravik/core/log_names.h"
+#include "dravik/core/settings_store.h"
+#include "dravik/ui/DXauto.h"
+#include "dravik/ui/DXopts.h"
+#include "dravik/ui/stat_grid.h"
+
+#include "common/kstlib.h"
+#include "common/ui/folder_dialog.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <exception>
+
+namespace dravik {
+
+namespace {
+
+constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Dravik.exe";
+constexpr const char *Version = "1.3";
+// Stop and the close box answer within this time while a run reads lines.
+constexpr std::chrono::milliseconds EventInterval(30);
+
+// A stored position: missing or not a number counts as 0.
+int storedPosition(const platform::Registry &key, const char *name)
+{
+    return platform::strToIntDef(key.readString(name), 0);
+}
+
+} // namespace
+
+TfMain::TfMain(const std::string &programFile, QWidget *parent)
+    : QWidget(parent)
+    , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
+    , m_eventInterval(EventInterval)
+{
+    status.setObserver(this);
+    createComponents();
+    connectHandlers();
+    FormCreate();
+    // The two dialogs exist only after the main form's creation, as the program entry makes them.
+    fAuto = new TfAuto(this);
+    fOpts = new TfOpts(options, this);
+}
+
+TfMain::~TfMain()
+{
+    status.setObserver(nullptr);
+    // The grids and the options dialog show members of this window: they go first.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    if (m_busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TfMain::connectHandlers()
+{
+    connect(bProc, &QPushButton::clicked, this, &TfMain::bProcClick);
+    connect(bStop, &QPushButton::clicked, this, &TfMain::bStopClick);
+    connect(bReport, &QPushButton::clicked, this, &TfMain::bReportClick);
+    connect(bExit, &QPushButton::clicked, this, &TfMain::bExitClick);
+    connect(bOpts, &QPushButton::clicked, this, &TfMain::bOptsClick);
+    connect(cLogs, &QComboBox::activated, this, &TfMain::cLogsChange);
+    connect(bText, &QToolButton::clicked, this, &TfMain::bTextClick);
+    connect(bValue, &QToolButton::clicked, this, &TfMain::bValueClick);
+    // A radio button runs its handler only when it becomes checked.
+    connect(xReadOnly, &QRadioButton::clicked, this, [this] { checkModeButton(ProcessMode::ReadOnly); });
+    connect(xCompatible, &QRadioButton::clicked, this, [this] { checkModeButton(ProcessMode::Compatible); });
+    connect(xSmallest, &QRadioButton::clicked, this, [this] { checkModeButton(ProcessMode::Smallest); });
+    connect(gMobs, &StatGrid::cellSelected, this, &TfMain::gMobsSelectCell);
+    connect(gFactions, &StatGrid::cellSelected, this, &TfMain::gFactionsSelectCell);
+    connect(gLoot, &StatGrid::cellSelected, this, &TfMain::gLootSelectCell);
+    connect(gVendors, &StatGrid::cellSelected, this, &TfMain::gVendorsSelectCell);
+    // Coming back from another program activates the window; returning from one of its own dialogs
+    // does not.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_activationScheduled && isVisible()
+            && !QApplication::activeModalWidget())
+            FormActivate();
+    });
+}
+
+void TfMain::FormCreate()
+{
+    FirstActivate = true;
+    // The form is made before the message loop runs: a failure of the store (a hive that cannot be
+    // read, a position stored as a number) is shown as a handler's failure would be, and the window
+    // keeps the platform's placement.
+    try {
+        platform::Registry identity(platform::RootKey::LocalMachine);
+        if (identity.openKey(ProgramKey, true)) {
+            identity.writeString("", "Dravik");
+            identity.writeString("Version", Version);
+            identity.writeString("Build", "1.3.1.2");
+            identity.closeKey();
+        }
+        platform::Registry position(platform::RootKey::CurrentUser);
+        if (!position.openKey(ProgramKey, true))
+            return;
+        const int left = storedPosition(position, "Left");
+        if (left <= 0) {
+            platform::centreOnScreen(this);
+        } else {
+            move(kst::AtLeastOne(left), y());
+            const int top = storedPosition(position, "Top");
+            if (top <= 0)
+                platform::centreOnScreen(this);
+            else
+                move(kst::AtLeastOne(left), kst::AtLeastOne(top));
+        }
+        position.closeKey();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TfMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_activationScheduled) {
+        m_activationScheduled = true;
+        // The first activation once the window stands on the screen, also where no window manager
+        // activates it.
+        QTimer::singleShot(0, this, &TfMain::FormActivate);
+    }
+}
+
+void TfMain::runSetUpStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QString TfMain::applicationTitle()
+{
+    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
+        return app->title();
+    return QStringLiteral("Dravik");
+}
+
+void TfMain::showError(const QString &text)
+{
+    platform::messageBoxes().error(this, applicationTitle(), text);
+}
+
+void TfMain::FormActivate()
+{
+    // A dialog of the one-time set-up may let the window be activated again meanwhile.
+    if (m_setUpRunning)
+        return;
+    if (FirstActivate) {
+        m_setUpRunning = true;
+        std::string settingsLogFile;
+        // Each step runs also when an earlier one failed, so the set-up is done once and only once.
+        runSetUpStep([&] {
+            m_caption = m_caption + " " + Version;
+            setWindowTitle(m_caption);
+            LogExtension = ".txt";
+            status.clear();
+            if (kst::CmdMode() == kst::CmdModeUsage)
+                status.add("Usage: Dravik [-t] | [-p PATH]");
+            else if (kst::CmdMode() == kst::CmdModeUnknown)
+                status.add("UNKNOWN PARAMETER: " + kst::CmdArgument());
+        });
+        runSetUpStep([&] { GameFolder = ResolveGameFolder(); });
+        runSetUpStep([&] {
+            LogsFolder = kst::EnsureTrailingBackslash(GameFolder) + "logs/";
+            if (kst::CmdMode() == kst::CmdModeFolder)
+                status.add("Processing alternate EQ folder (" + GameFolder + ")");
+            else if (kst::CmdMode() == kst::CmdModeTestInstall)
+                status.add("Processing EQ Test folder (" + GameFolder + ")");
+            ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
+        });
+        runSetUpStep([&] {
+            platform::Registry key(platform::RootKey::LocalMachine);
+            if (key.openKey(AppPathsKey, true)) {
+                key.writeString("", m_programFile);
+                key.writeString("Path", ProgramFolder);
+                key.closeKey();
+            }
+        });
+        runSetUpStep([&] {
+            const AppliedSettings applied = ApplySettings(
+                options, [this](ProcessMode mode) { checkModeButton(mode); }, GameFolder, *this, status);
+            if (applied.opened) {
+                settingsLogFile = applied.LogFile;
+                LogExtension = options.LogExtension();
+            }
+            fOpts->showStates();
+            for (const std::string &failure : applied.errors)
+                showError(QString::fromLocal8Bit(failure));
+        });
+        runSetUpStep([&] { checkModeButton(ProcessMode::ReadOnly); });
+        runSetUpStep([&] {
+            status.add("No changes will be written to log file.");
+            if (options.checked(Option::xLog))
+                status.add("Alternate (.log) files will be parsed.");
+        });
+        runSetUpStep([&] {
+            options.applyModeEnabling();
+            fOpts->showStates();
+        });
+        runSetUpStep([&] { kst::UpdateServerNames(ProgramFolder); });
+        runSetUpStep([&] { LoadLanguages(); });
+        runSetUpStep([&] { listLogFilesForCommandLine(settingsLogFile); });
+        runSetUpStep([&] {
+            LogName = LogFileName(cLogsText(), LogExtension);
+            LogNameTxt = LogFileNameTxt(cLogsText());
+        });
+        runSetUpStep([&] { setProcHint(); });
+        runSetUpStep([&] { setColumnWidths(); });
+        runSetUpStep([&] {
+            ResetTables(tables, ProgramFolder);
+            refreshGrids(false);
+        });
+        FirstActivate = false;
+        StopRequested = false;
+        CloseWhenDone = false;
+        Processing = false;
+        for (std::string *fact : { &facts.CharacterName, &facts.CharacterLevel, &facts.BoundZone,
+                 &facts.CurrentZone, &facts.TimePlayed, &facts.PlayedAsOf })
+            *fact = "unknown";
+        facts.Surname.clear();
+        m_setUpRunning = false;
+    }
+    cLogs->update();
+    cLogs->setFocus();
+}
+
+std::string TfMain::ResolveGameFolder()
+{
+    int code = kst::GameFolderFound;
+    std::string folder;
+    kst::FindGameFolder(code, dPath, folder);
+    if (code == kst::GameFolderArgumentInvalid) {
+        status.add("WARNING: Specified directory (" + kst::CmdArgument() + ") not found!");
+        status.add("Using default EverQuest directory");
+        status.countWarning();
+    } else if (code == kst::GameFolderTestInstallInvalid) {
+        status.add("WARNING: EverQuest Test directory not found!");
+        status.add("Using default EverQuest directory");
+        status.countWarning();
+    }
+    if (!folder.empty()) {
+        folder = kst::EnsureTrailingBackslash(folder);
+        if (kst::IsGameFolderInvalid(folder)) {
+            gStatus->showMessage(QStringLiteral(" ERROR: EverQuest directory is not valid!"));
+            status.error("ERROR: EverQuest directory is not valid!");
+        }
+    } else {
+        gStatus->showMessage(QStringLiteral(" ERROR: EverQuest directory not found!"));
+        status.error("ERROR: EverQuest directory not found!");
+    }
+    return folder;
+}
+
+void TfMain::listLogFilesForCommandLine(const std::string &entryToSelect)
+{
+    if (kst::CmdMode() == kst::CmdModeFolder)
+        ListLogFiles("specified", entryToSelect, "-p " + kst::CmdArgument());
+    else if (kst::CmdMode() == kst::CmdModeTestInstall)
+        ListLogFiles("EverQuest Test", entryToSelect, "-t");
+    else
+        ListLogFiles("EverQuest", entryToSelect, "");
+}
+
+void TfMain::ListLogFiles(
+    const std::string &folderLabel, const std::string &entryToSelect, const std::string &mergeParameters)
+{
+    cLogs->clear();
+    LogListInput input;
+    input.LogsFolder = LogsFolder;
+    input.GameFolder = GameFolder;
+    input.ProgramFolder = ProgramFolder;
+    input.LogExtension = LogExtension;
+    input.folderLabel = folderLabel;
+    input.entryToSelect = entryToSelect;
+    input.mergeParameters = mergeParameters;
+    input.FirstActivate = FirstActivate;
+    const LogListResult list = dravik::ListLogFiles(input, *this, status);
+    cLogs->setToolTip(platform::fromFileName(list.hint));
+    for (const std::string &entry : list.entries)
+        cLogs->addItem(platform::fromLatin1(entry));
+    cLogs->setCurrentIndex(list.selectedIndex);
+    if (list.procDisabled)
+        bProc->setEnabled(false);
+    if (list.closeRequested) {
+        CloseWhenDone = true;
+        close();
+    }
+}
+
+void TfMain::LoadLanguages()
+{
+    languages.LoadLanguages(ProgramFolder);
+}
+
+void TfMain::ShowModeInfo()
+{
+    dravik::ShowModeInfo(status, options);
+}
+
+void TfMain::SaveLogSettings()
+{
+    dravik::SaveLogSettings(cLogsText(), options.mode());
+}
+
+void TfMain::SaveOptions()
+{
+    dravik::SaveOptions(options);
+}
+
+std::string TfMain::cLogsText() const
+{
+    return platform::toLatin1(cLogs->currentText());
+}
+
+void TfMain::setProcHint()
+{
+    const std::string entry = cLogsText();
+    bProc->setToolTip(platform::fromLatin1(
+        "Process Log File for " + kst::ValuePart(entry) + " on " + kst::ServerDisplayName(entry)));
+}
+
+} // namespace dravik
