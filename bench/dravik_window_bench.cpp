@@ -57,6 +57,7 @@ public:
         asked = Clock::now();
         return true;
     }
+    bool askWarning(QWidget *, const QString &, const QString &) override { return false; }
     void warning(QWidget *, const QString &, const QString &) override { }
     void error(QWidget *, const QString &, const QString &text) override
     {

@@ -245,7 +245,7 @@ AutoLogReply TfMain::askAutoLog()
 
 bool TfMain::askRunMendrel(const std::string &message)
 {
-    return platform::messageBoxes().confirm(this,
+    return platform::messageBoxes().askWarning(this,
         application() ? application()->title() : QStringLiteral("Dravik"), platform::fromLatin1(message));
 }
 

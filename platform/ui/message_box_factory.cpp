@@ -12,11 +12,12 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     box->setText(text);
     switch (kind) {
     case MessageKind::Confirmation:
-        box->setIcon(QMessageBox::Question);
+    case MessageKind::WarningQuestion:
+        box->setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : QMessageBox::Warning);
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
-        break;
+        return box;
     case MessageKind::Warning:
         box->setIcon(QMessageBox::Warning);
         box->setStandardButtons(QMessageBox::Ok);
@@ -30,10 +31,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
-    if (kind != MessageKind::Confirmation) {
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setEscapeButton(QMessageBox::Ok);
-    }
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
     return box;
 }
 

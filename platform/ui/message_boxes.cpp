@@ -38,6 +38,11 @@ bool WidgetMessageBoxes::confirm(QWidget *parent, const QString &title, const QS
     return runBox(MessageKind::Confirmation, parent, title, text) == QMessageBox::Yes;
 }
 
+bool WidgetMessageBoxes::askWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    return runBox(MessageKind::WarningQuestion, parent, title, text) == QMessageBox::Yes;
+}
+
 void WidgetMessageBoxes::warning(QWidget *parent, const QString &title, const QString &text)
 {
     runBox(MessageKind::Warning, parent, title, text);

@@ -16,6 +16,8 @@ public:
 
     // Yes/No question, Yes the default button, Esc meaning No. True for Yes.
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same Yes/No question with the warning icon.
+    virtual bool askWarning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
@@ -26,6 +28,7 @@ class WidgetMessageBoxes : public MessageBoxes
 {
 public:
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    bool askWarning(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;

@@ -16,7 +16,7 @@ namespace testing_support {
 class FakeMessageBoxes : public platform::MessageBoxes
 {
 public:
-    enum class Kind { Confirm, Warning, Error, Information };
+    enum class Kind { Confirm, WarningQuestion, Warning, Error, Information };
 
     struct Call
     {
@@ -31,7 +31,7 @@ public:
     FakeMessageBoxes(const FakeMessageBoxes &) = delete;
     FakeMessageBoxes &operator=(const FakeMessageBoxes &) = delete;
 
-    // Answers for the next confirmations, in order; once used up, the default answers.
+    // Answers for the next questions (confirmations and warning questions), in order; once used up, the default answers.
     void queueAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
     void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
     std::size_t pendingAnswers() const { return m_answers.size(); }
@@ -49,12 +49,11 @@ public:
 
     bool confirm(QWidget *parent, const QString &title, const QString &text) override
     {
-        m_calls.push_back({ Kind::Confirm, title, text, parent });
-        if (m_answers.empty())
-            return m_defaultAnswer;
-        const bool answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
+        return answer({ Kind::Confirm, title, text, parent });
+    }
+    bool askWarning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        return answer({ Kind::WarningQuestion, title, text, parent });
     }
     void warning(QWidget *parent, const QString &title, const QString &text) override
     {
@@ -70,6 +69,16 @@ public:
     }
 
 private:
+    bool answer(const Call &call)
+    {
+        m_calls.push_back(call);
+        if (m_answers.empty())
+            return m_defaultAnswer;
+        const bool given = m_answers.front();
+        m_answers.pop_front();
+        return given;
+    }
+
     std::vector<Call> m_calls;
     std::deque<bool> m_answers;
     bool m_defaultAnswer = false;

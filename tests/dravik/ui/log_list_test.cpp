@@ -85,7 +85,7 @@ void LogListTest::mergeQuestionAnsweredNo()
     f.writeLog("eqlog_Bob_12.txt");
     f.boxes.queueAnswers({ false });
     dravik::TfMain &w = f.start();
-    const auto questions = f.boxes.callsOf(FakeMessageBoxes::Kind::Confirm);
+    const auto questions = f.boxes.callsOf(FakeMessageBoxes::Kind::WarningQuestion);
     QCOMPARE(questions.size(), std::size_t(1));
     QCOMPARE(questions.front().text,
         QStringLiteral("specified folder contains both old format and new format "
@@ -99,7 +99,7 @@ void LogListTest::mergeQuestionAnsweredNo()
     // Later listings never ask again.
     whenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
     w.bOpts->click();
-    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Confirm).size(), std::size_t(1));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::WarningQuestion).size(), std::size_t(1));
 }
 
 void LogListTest::mergeQuestionWithoutMendrel()
@@ -132,7 +132,7 @@ void LogListTest::mergeQuestionStartsMendrel()
     QVERIFY(!w.isVisible());
     QVERIFY(f.stored(platform::RootKey::CurrentUser, "Software\\Quorvane\\Kestrum\\Dravik", "Left")
         != "<missing>");
-    QVERIFY(f.boxes.callsOf(FakeMessageBoxes::Kind::Confirm).size() == 1);
+    QVERIFY(f.boxes.callsOf(FakeMessageBoxes::Kind::WarningQuestion).size() == 1);
     QVERIFY(QTest::qWaitFor([&] { return !readFile(record).empty(); }, 5000));
     QCOMPARE(readFile(record), f.game.path() + "|-p " + f.game.path() + "\n");
     // The set-up ran to its end all the same.
@@ -147,7 +147,7 @@ void LogListTest::onlyOldFormatLogs()
     dravik::TfMain &w = f.start();
     QVERIFY(contains(f.statusLines(), "ERROR: No log files in specified directory!"));
     QVERIFY(!w.bProc->isEnabled());
-    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Confirm).size(), std::size_t(1));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::WarningQuestion).size(), std::size_t(1));
 }
 
 static RegisterTest<LogListTest> registration;
