@@ -18,6 +18,12 @@ struct CommandLineCase {
     std::string argument;
 };
 
+// Keeps the test list readable: the case's name instead of its bytes.
+void PrintTo(const CommandLineCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const std::string longFolder = "/" + std::string(300, 'f');
 
 const CommandLineCase commandLineCases[] = {
