@@ -7,7 +7,7 @@ function(kestrum_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KESTRUM_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                                KESTRUM_BIN_DIR="${KESTRUM_BIN_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

@@ -1,12 +1,36 @@
 #include "common/text_helpers.h"
 
-#include "platform/text.h"
+#include <string_view>
 
 namespace kst {
 
 namespace {
 
 constexpr int MaxRestLength = 255;
+
+char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// PosNoCase on views, comparing with A-Z folded in place rather than on lower-cased copies.
+int posNoCase(std::string_view sub, std::string_view s)
+{
+    if (sub.empty() || sub.size() > s.size())
+        return 0;
+    const char first = folded(sub.front());
+    const std::size_t lastStart = s.size() - sub.size();
+    for (std::size_t at = 0; at <= lastStart; ++at) {
+        if (folded(s[at]) != first)
+            continue;
+        std::size_t i = 1;
+        while (i < sub.size() && folded(s[at + i]) == folded(sub[i]))
+            ++i;
+        if (i == sub.size())
+            return static_cast<int>(at + 1);
+    }
+    return 0;
+}
 
 char keyDelimiter(const std::string &s)
 {
@@ -29,19 +53,15 @@ std::string EnsureTrailingBackslash(const std::string &path)
 
 int PosNoCase(const std::string &sub, const std::string &s)
 {
-    if (sub.empty() || s.empty())
-        return 0;
-    return static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(s)));
+    return posNoCase(sub, s);
 }
 
 int PosNoCaseUnquoted(const std::string &sub, const std::string &s)
 {
     if (sub.find('\'') != std::string::npos)
-        return PosNoCase(sub, s);
+        return posNoCase(sub, s);
     const std::string::size_type quote = s.find(" '");
-    if (quote == std::string::npos)
-        return PosNoCase(sub, s);
-    return PosNoCase(sub, s.substr(0, quote));
+    return posNoCase(sub, std::string_view(s).substr(0, quote));
 }
 
 std::string TextBefore(const std::string &s, char d)

@@ -1,5 +1,7 @@
 #include "dravik/core/language_memory.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -61,9 +63,55 @@ std::size_t nextComma(std::string_view text, std::size_t from)
     return size;
 }
 
-} // namespace
+// Whether text holds ", in" (either letter in either case), which both phrases end with. Few lines
+// do, so this check turns nearly every line away, and for texts of 19 to 50 bytes, which most are,
+// it has no branch that depends on the text.
+bool holdsCommaIn(std::string_view text)
+{
+    constexpr std::size_t width = 4; // bytes of ", in"
+    const char *data = text.data();
+#if defined(__SSE2__)
+    // A test reads 16 + 3 bytes and looks at the 16 places where ", in" may start among them.
+    constexpr std::size_t reach = 16 + width - 1;
+    if (text.size() >= reach) {
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i lowerI = _mm_set1_epi8('i');
+        const __m128i lowerN = _mm_set1_epi8('n');
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const auto placesAt = [&](std::size_t start) {
+            const auto load = [&](std::size_t offset) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + start + offset));
+            };
+            const __m128i first
+                = _mm_and_si128(_mm_cmpeq_epi8(load(0), comma), _mm_cmpeq_epi8(load(1), blank));
+            const __m128i second = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(2), fold), lowerI),
+                _mm_cmpeq_epi8(_mm_or_si128(load(3), fold), lowerN));
+            return _mm_and_si128(first, second);
+        };
+        // The last three tests cover the up to 48 places left; one that would reach past the end
+        // is moved back to end there, testing places twice.
+        const std::size_t lastStart = text.size() - reach;
+        __m128i found = _mm_setzero_si128();
+        std::size_t start = 0;
+        for (; start + 32 <= lastStart; start += 32)
+            found = _mm_or_si128(found, _mm_or_si128(placesAt(start), placesAt(start + 16)));
+        found = _mm_or_si128(found, _mm_or_si128(placesAt(start), placesAt(std::min(start + 16, lastStart))));
+        found = _mm_or_si128(found, placesAt(lastStart));
+        return _mm_movemask_epi8(found) != 0;
+    }
+#endif
+    for (std::size_t at = 0; at + width <= text.size(); ++at) {
+        if (data[at] == ',' && data[at + 1] == ' ' && (data[at + 2] | 0x20) == 'i'
+            && (data[at + 3] | 0x20) == 'n')
+            return true;
+    }
+    return false;
+}
 
-bool FindLanguageLine(std::string_view lineText, std::string &language)
+// FindLanguageLine for a text that holds ", in"; kept out of line so that the test for it costs
+// every other line no more than the test.
+[[gnu::noinline]] bool findLanguage(std::string_view lineText, std::string &language)
 {
     constexpr std::size_t none = std::string_view::npos;
     // Both phrases hold one comma, so each occurrence is found from its comma, and the first
@@ -102,6 +150,13 @@ bool FindLanguageLine(std::string_view lineText, std::string &language)
     const std::size_t comma = tail.find(',');
     language.assign(comma == none ? std::string_view() : tail.substr(0, comma));
     return true;
+}
+
+} // namespace
+
+bool FindLanguageLine(std::string_view lineText, std::string &language)
+{
+    return holdsCommaIn(lineText) && findLanguage(lineText, language);
 }
 
 } // namespace dravik

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace dravik {
 
@@ -18,15 +19,15 @@ constexpr std::size_t TimeStampLength = 26;
 
 // TimeStamp := the line's first 26 characters unless they are all blank (control characters
 // count as blank).
-void takeTimeStamp(RunState &run, const std::string &line)
+void takeTimeStamp(RunState &run, std::string_view line)
 {
     const std::size_t head = std::min(TimeStampLength, line.size());
     for (std::size_t i = 0; i < head; ++i) {
         if (static_cast<unsigned char>(line[i]) > 32) {
-            if (run.TimeStamp.size() == head)
-                std::memcpy(run.TimeStamp.data(), line.data(), head);
+            if (run.TimeStamp.size() == TimeStampLength && head == TimeStampLength)
+                std::memcpy(run.TimeStamp.data(), line.data(), TimeStampLength); // a copy of known size
             else
-                run.TimeStamp.assign(line, 0, head);
+                run.TimeStamp.assign(line.substr(0, head));
             return;
         }
     }
@@ -34,11 +35,19 @@ void takeTimeStamp(RunState &run, const std::string &line)
 
 // Where the text after the time stamp and its blank begins (0-based; the line's size when it is
 // empty): a line that starts with a blank has no stamp.
-std::size_t lineTextStart(const std::string &line)
+std::size_t lineTextStart(std::string_view line)
 {
     if (!line.empty() && line.front() == ' ')
         return 1;
     return line.size() > TimeStampLength + 1 ? TimeStampLength + 1 : line.size();
+}
+
+// Offers the line to the blocks in their order until one takes it. Each block has a call of its
+// own, which the processor predicts far better than one call that goes to each block in turn.
+template<std::size_t... Index>
+void offerLine(const RuleBlockTable &blocks, RunState &run, std::index_sequence<Index...>)
+{
+    (blocks[Index].take(run) || ...);
 }
 
 void closeQuietly(platform::TextWriter &file)
@@ -183,7 +192,7 @@ void ProcessRun::readLines()
     run.QuotedPrice = 0;
     run.SpecialAttack.clear();
 
-    std::string line;
+    std::string_view line; // the reader's bytes, until the next line is read
     for (;;) {
         if (run.logAtEnd())
             break;
@@ -203,15 +212,11 @@ void ProcessRun::readLines()
             run.StartOfFileWritten = true;
         }
         const std::size_t textStart = lineTextStart(line);
-        run.LineText.assign(line, textStart);
+        run.LineText.assign(line.substr(textStart));
         // A line in a language only sets the language memory; no block sees it. The test reads the
         // line rather than the fresh copy in LineText, which would cost a stall on every line.
-        if (!FindLanguageLine(std::string_view(line).substr(textStart), run.CurrentLanguage)) {
-            for (const RuleBlockEntry &block : m_blocks) {
-                if (block.take(run))
-                    break;
-            }
-        }
+        if (!FindLanguageLine(line.substr(textStart), run.CurrentLanguage))
+            offerLine(m_blocks, run, std::make_index_sequence<std::tuple_size_v<RuleBlockTable>>());
         run.letWindowWork();
     }
 }

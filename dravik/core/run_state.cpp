@@ -52,7 +52,7 @@ void RunState::WriteSmallest(platform::TextWriter &file, const std::string &line
     ++counter;
 }
 
-void RunState::WriteBackup(platform::TextWriter &file, const std::string &line)
+void RunState::WriteBackup(platform::TextWriter &file, std::string_view line)
 {
     if (!options.xBackup || options.xReadOnly())
         return;
@@ -75,7 +75,10 @@ bool RunState::readNextLine(std::string &line)
     letWindowWork();
     if (stopTest())
         return false;
-    return takeLine(line);
+    std::string_view view;
+    const bool taken = takeLine(view);
+    line.assign(view);
+    return taken;
 }
 
 void RunState::letWindowWorkOnBudget()

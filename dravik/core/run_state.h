@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dravik {
 
@@ -80,7 +81,7 @@ public:
         platform::TextWriter &file, const std::string &line, std::int64_t &counter); // a shrink mode
     void WriteCompatible(platform::TextWriter &file, const std::string &line, std::int64_t &counter);
     void WriteSmallest(platform::TextWriter &file, const std::string &line, std::int64_t &counter);
-    void WriteBackup(platform::TextWriter &file, const std::string &line); // xBackup in a shrink mode
+    void WriteBackup(platform::TextWriter &file, std::string_view line); // xBackup in a shrink mode
     // chatKind: the state of the line's chat-kind box (xTell, xSay ...).
     void WriteChat(platform::TextWriter &file, bool chatKind, const std::string &line, std::int64_t &counter);
 
@@ -112,8 +113,9 @@ public:
         }
         return StopRequested;
     }
-    // Reads one line into line (false at the end of the log) and does the bookkeeping of a line.
-    bool takeLine(std::string &line)
+    // Reads one line (false at the end of the log) and does the bookkeeping of a line. line shows
+    // the reader's bytes: it holds until the next line is read.
+    bool takeLine(std::string_view &line)
     {
         if (!Log.readLine(line))
             return false;
@@ -131,11 +133,12 @@ public:
     void startProgress();
     void updateProgress()
     {
+        // One test, rarely true, in place of a test whether the position moved, which is true
+        // for about every other line and so costs a misprediction.
         const std::int64_t position = ProgressPosition(Log.position(), Log.size());
-        if (position == m_progressPosition)
-            return;
+        const bool moved = position != m_progressPosition;
         m_progressPosition = position;
-        if (position >= m_nextPercentAt)
+        if (moved & (position >= m_nextPercentAt))
             ShowProgress();
     }
     void ShowProgress();

@@ -1,8 +1,11 @@
 #include "common/text_helpers.h"
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace kst;
 
@@ -67,6 +70,48 @@ TEST(PosNoCaseUnquoted, IgnoresQuotedSpeechUnlessTheSoughtTextHoldsAnApostrophe)
     };
     for (const Case &c : cases)
         EXPECT_EQ(PosNoCaseUnquoted(c.sub, c.s), c.expected) << c.sub << " in " << c.s;
+}
+
+namespace {
+
+// Every text of up to maxLength characters of alphabet.
+std::vector<std::string> allTexts(const std::string &alphabet, std::size_t maxLength)
+{
+    std::vector<std::string> texts { "" };
+    for (std::size_t first = 0; texts.back().size() < maxLength;) {
+        const std::size_t end = texts.size();
+        for (std::size_t i = first; i < end; ++i) {
+            for (const char c : alphabet)
+                texts.push_back(texts[i] + c);
+        }
+        first = end;
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(PosNoCase, GivesWhatTheSearchInLowerCasedCopiesGives)
+{
+    // Letters beside characters that only a wrong folding joins: '@' and '`', and the Latin-1
+    // pair of A-acute.
+    const std::vector<std::string> texts = allTexts("aA@`\xc1\xe1", 4);
+    const std::vector<std::string> subs = allTexts("aA@`\xc1\xe1", 2);
+    for (const std::string &s : texts) {
+        for (const std::string &sub : subs) {
+            const int expected = sub.empty() || s.empty()
+                ? 0
+                : static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(s)));
+            ASSERT_EQ(PosNoCase(sub, s), expected) << "\"" << sub << "\" in \"" << s << "\"";
+        }
+    }
+    for (const std::string &s : allTexts("aA '", 5)) {
+        for (const std::string &sub : allTexts("aA '", 2)) {
+            const std::string searched = sub.find('\'') == std::string::npos ? s.substr(0, s.find(" '")) : s;
+            ASSERT_EQ(PosNoCaseUnquoted(sub, s), PosNoCase(sub, searched))
+                << "\"" << sub << "\" in \"" << s << "\"";
+        }
+    }
 }
 
 TEST(TextBeforeAfter, SplitAtTheFirstDelimiter)

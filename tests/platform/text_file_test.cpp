@@ -2,10 +2,14 @@
 
 #include "test_support.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -100,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                  names({std::string(Buffer - 1, 'a')})},
         LineCase{"CrAtBufferEndThenCr", std::string(Buffer - 1, 'a') + "\r\r",
                  names({std::string(Buffer - 1, 'a'), ""})},
+        // The last buffer is short; what the buffer held before, an LF within the same few bytes,
+        // is no line end.
+        LineCase{"ShortLastBuffer", std::string(10, 'a') + "\n" + std::string(Buffer - 12, 'b') + "\nab\nxyz",
+                 names({std::string(10, 'a'), std::string(Buffer - 12, 'b'), "ab", "xyz"})},
         LineCase{"LineLongerThanBuffer", std::string(3 * Buffer + 5, 'x') + "\ny",
                  names({std::string(3 * Buffer + 5, 'x'), "y"})},
         LineCase{"ManyShortCrLines", [] {
@@ -138,15 +146,171 @@ TEST(TextReader, OpenFailsWithoutThrowing)
 
 TEST(TextReader, ReadErrorThrowsIoError)
 {
-    // Reading our own memory from address 0 fails with an input/output error.
+    // Reading our own memory from address 0 fails with an input/output error, each time again.
     TextReader reader;
     ASSERT_TRUE(reader.open("/proc/self/mem"));
     std::string line;
-    try {
-        reader.readLine(line);
-        FAIL() << "no IoError";
-    } catch (const IoError &error) {
-        EXPECT_NE(std::string(error.what()).find("/proc/self/mem"), std::string::npos) << error.what();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            reader.readLine(line);
+            FAIL() << "no IoError";
+        } catch (const IoError &error) {
+            EXPECT_NE(std::string(error.what()).find("/proc/self/mem"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(TextReader, PipeIsReadAsItComes)
+{
+    TempFolder folder;
+    const std::string path = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // The lines come in two writes, the second after the reader has taken the first line.
+    std::promise<void> firstLineTaken;
+    std::thread writer([&] {
+        TextWriter pipe;
+        ASSERT_TRUE(pipe.open(path, TextWriter::Mode::Append));
+        pipe.write("a\r");
+        pipe.flush();
+        firstLineTaken.get_future().wait();
+        pipe.write("\nb\nc");
+        pipe.close();
+    });
+    TextReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.size(), 0);
+    std::string line;
+    EXPECT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "a");
+    firstLineTaken.set_value();
+    std::vector<std::string> rest;
+    while (reader.readLine(line))
+        rest.push_back(line);
+    writer.join();
+    EXPECT_EQ(rest, (std::vector<std::string> { "b", "c" }));
+    EXPECT_EQ(reader.position(), 6);
+}
+
+TEST(TextReader, ClosesAndReopensWhileReadingAhead)
+{
+    TempFolder folder;
+    writeFile(folder.file("big.txt"), std::string(3 * Buffer, 'x') + "\r\nlast");
+    writeFile(folder.file("small.txt"), "one\r\ntwo");
+    TextReader reader;
+    ASSERT_TRUE(reader.open(folder.file("big.txt")));
+    std::string_view view;
+    ASSERT_TRUE(reader.readLine(view));
+    EXPECT_EQ(view.size(), 3 * Buffer);
+    // The buffer after the line's is being read now; a new open waits for that read, no longer.
+    ASSERT_TRUE(reader.open(folder.file("small.txt")));
+    std::string line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "one");
+    ASSERT_TRUE(reader.open(folder.file("big.txt")));
+    ASSERT_TRUE(reader.readLine(line));
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(reader.position(), reader.size());
+}
+
+namespace {
+
+struct ExpectedLine
+{
+    std::string text;
+    std::int64_t start; // offset of its first byte
+};
+
+// The lines of bytes split the plain way, one byte at a time.
+std::vector<ExpectedLine> splitLines(const std::string &bytes)
+{
+    std::vector<ExpectedLine> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = at;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        lines.push_back({ bytes.substr(at, end - at), static_cast<std::int64_t>(at) });
+        if (end < bytes.size())
+            end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        at = end;
+    }
+    return lines;
+}
+
+// Lines of random lengths, bytes and line ends (CR, LF, CR LF, LF CR), with now and then one
+// longer than the reader's buffer; the same seed gives the same bytes.
+std::string randomLines(std::uint64_t seed, std::size_t size, const std::vector<std::string> &ends)
+{
+    std::uint64_t state = seed;
+    const auto next = [&state](std::uint64_t below) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % below;
+    };
+    std::string bytes;
+    while (bytes.size() < size) {
+        const std::uint64_t kind = next(1000);
+        const std::size_t length = kind == 0 ? Buffer + next(Buffer) : kind < 10 ? next(40000) : next(160);
+        for (std::size_t i = 0; i < length; ++i) {
+            char c = static_cast<char>(next(256));
+            if (c == '\r' || c == '\n')
+                c = 'x';
+            bytes += c;
+        }
+        bytes += ends[next(ends.size())];
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(TextReader, ViewsAndCopiesGiveTheLinesOfThePlainSplit)
+{
+    std::vector<std::pair<std::string, std::string>> files = {
+        { "mixed", randomLines(1, 3 * Buffer, { "\r\n", "\r\n", "\r", "\n", "\n\r", "" }) },
+        { "crOnly", randomLines(2, 2 * Buffer + 77, { "\r" }) },
+        { "crLf", randomLines(3, 2 * Buffer + 5, { "\r\n" }) },
+    };
+    // A CR LF split, or just not split, at the edges of blocks of any power of two the reader may
+    // scan by.
+    for (std::size_t edge = 64; edge <= Buffer; edge *= 4) {
+        for (std::size_t before = edge - 2; before <= edge + 1; ++before) {
+            for (const std::string end : { "\r\n", "\n\r", "\r\r\n" })
+                files.push_back({ "edge" + std::to_string(before) + (end[0] == '\n' ? "LfCr" : "CrLf"),
+                    std::string(before, 'a') + end + "b\r\nc" });
+        }
+    }
+    TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        writeFile(path, bytes);
+        const std::vector<ExpectedLine> expected = splitLines(bytes);
+        TextReader reader;
+        ASSERT_TRUE(reader.open(path));
+        std::string copy = "old";
+        std::string_view view;
+        std::size_t count = 0;
+        // As the run reads: the end-of-file test first, then the line, by turns into a view and
+        // into a copy.
+        while (!reader.atEnd()) {
+            ASSERT_LT(count, expected.size());
+            const ExpectedLine &line = expected[count];
+            ASSERT_EQ(reader.position(), line.start) << "line " << count;
+            if (count % 2 == 0) {
+                ASSERT_TRUE(reader.readLine(view));
+                ASSERT_TRUE(view == line.text) << "line " << count << ": length " << view.size();
+            } else {
+                ASSERT_TRUE(reader.readLine(copy));
+                ASSERT_TRUE(copy == line.text) << "line " << count << ": length " << copy.size();
+            }
+            ++count;
+        }
+        EXPECT_EQ(count, expected.size());
+        EXPECT_FALSE(reader.readLine(view));
+        EXPECT_TRUE(view.empty());
+        EXPECT_EQ(reader.position(), static_cast<std::int64_t>(bytes.size()));
     }
 }
 

@@ -68,6 +68,43 @@ TEST(LanguageMemory, FindsThePhrasesAsThePhraseSearchDoes)
     }
 }
 
+TEST(LanguageMemory, FindsThePhrasesAtEveryPlaceOfTextsOfEveryLength)
+{
+    // The phrases, near misses and quoted ones, with text before and after them, so that ", in"
+    // falls at every place of texts from shorter than one test of the fast search to longer than
+    // its fixed tests.
+    const std::string pieces[] = {
+        "says, in Elvish, 'x'",
+        "tells the group, IN Troll, 'y'",
+        "SAYS, iN Gnomish",
+        ", in",
+        "says,in Elvish",
+        "says , in Elvish",
+        "says, i",
+        "tells you, 'says, in Elvish'",
+    };
+    const auto filler = [](std::size_t size, const std::string &pattern) {
+        std::string text;
+        while (text.size() < size)
+            text += pattern;
+        return text.substr(0, size);
+    };
+    for (const std::string &pattern : { std::string("x"), std::string(", n") }) {
+        for (const std::string &piece : pieces) {
+            for (std::size_t before = 0; before <= 70; ++before) {
+                for (std::size_t after = 0; after <= 40; after += 3) {
+                    const std::string line = filler(before, pattern) + piece + filler(after, pattern);
+                    std::string expected = "unchanged";
+                    std::string found = "unchanged";
+                    const bool isLanguageLine = referenceLanguage(line, expected);
+                    ASSERT_EQ(FindLanguageLine(line, found), isLanguageLine) << line;
+                    ASSERT_EQ(found, expected) << line;
+                }
+            }
+        }
+    }
+}
+
 TEST(RunProgress, CountsIn128ByteUnitsWith64BitArithmetic)
 {
     EXPECT_EQ(ProgressMaximum(0), 0);
