@@ -79,6 +79,9 @@ RunOutcome ProcessRun::ProcessLog(const RunInput &input)
         warnAboutMode();
         if (!run.StopRequested)
             readLines();
+        // Stop pressed while the window handled its events after the last line ends the run as
+        // stopped all the same: the loop left at the end of the log without asking.
+        run.stopTest();
         RunEndPhase(run, m_steps, m_outcome);
     } catch (const std::exception &failure) {
         handleFailure(failure.what());

@@ -36,9 +36,15 @@ void PrepareWorkingFiles(RunState &run)
     const RunFiles &files = run.Files;
     // A chat file or backup that does not exist yet is no failure: the working file starts empty
     // (chat) or as a copy of the log (backup).
-    if (!run.copyFile(files.chat, files.newChat, false) && platform::fileExists(files.chat)) {
-        run.status.error("ERROR: Unable to copy chat file!");
-        run.StopRequested = true;
+    if (!run.copyFile(files.chat, files.newChat, false)) {
+        if (platform::fileExists(files.chat)) {
+            run.status.error("ERROR: Unable to copy chat file!");
+            run.StopRequested = true;
+        } else {
+            // Without a chat file the new one starts empty, not with what a broken-off run left,
+            // whose chat lines are still in the log and would be saved twice.
+            platform::deleteFile(files.newChat);
+        }
     }
     if (!run.options.xBackup)
         return;

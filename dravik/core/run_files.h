@@ -31,9 +31,10 @@ struct RunFiles
     void deleteWorkingFiles() const;
 };
 
-// Set-up of a shrink run: the new chat file starts as a copy of the chat file, the working backup
-// as a copy of the backup or, when there is none, of the log (BackupAppend false). A copy of an
-// existing chat file, backup or log that fails lists an "ERROR: " line and sets StopRequested.
+// Set-up of a shrink run: the new chat file starts as a copy of the chat file (empty when there is
+// none), the working backup as a copy of the backup or, when there is none, of the log
+// (BackupAppend false). A copy of an existing chat file, backup or log that fails lists an
+// "ERROR: " line and sets StopRequested.
 void PrepareWorkingFiles(RunState &run);
 
 // End of a completed shrink run: the working backup becomes the backup (or, failing that, the log

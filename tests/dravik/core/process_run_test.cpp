@@ -113,7 +113,7 @@ TEST_F(ProcessRunFrame, ReadOnlyRunLeavesTheLogsFolderAsItWasButForLeftOverWorki
     EXPECT_EQ(facts.eClass, "unknown");
 }
 
-TEST_F(ProcessRunFrame, StopAfterAFewLinesSkipsTheReportAndDeletesTheWorkingFiles)
+TEST_F(ProcessRunFrame, StopSkipsTheReportAndDeletesTheWorkingFiles)
 {
     options.mode = ProcessMode::Compatible;
     std::string log;
@@ -124,30 +124,50 @@ TEST_F(ProcessRunFrame, StopAfterAFewLinesSkipsTheReportAndDeletesTheWorkingFile
     writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "old chat" }));
     writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old backup" }));
     const auto before = snapshot();
-    host.stopAtEvent = 7; // after three lines
-
     const EndPhaseSteps steps = recordingSteps();
-    const RunOutcome outcome = process(nullptr, &steps);
 
-    EXPECT_EQ(linesRead, 3);
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_TRUE(hasStatus(StopLine));
-    EXPECT_TRUE(hasStatus("3 lines read"));
-    EXPECT_FALSE(hasStatusStarting("WARNING: Some character info"));
-    EXPECT_FALSE(hasStatusStarting("0 lines written"));
-    EXPECT_FALSE(hasStatusStarting("3 lines written"));
-    EXPECT_EQ(status.lines().back(), "1 errors reported");
-    // The skill maxima and the roster are filled also after Stop; the report and records are not.
-    const std::vector<std::string> calls = { "skill maxima", "guild roster" };
-    EXPECT_EQ(seen.calls, calls);
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(host.titles.back(), "Dravik");
+    const struct
+    {
+        int stopAtEvent;
+        std::int64_t linesRead;
+    } cases[] = {
+        { 7, 3 }, // before the fourth line
+        { 40, 20 }, // after the last line, when the loop next finds the end of the log
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAtEvent);
+        seen = Seen();
+        status = StatusList();
+        host.stop = false;
+        host.events = 0;
+        host.stopAtEvent = c.stopAtEvent;
+
+        const RunOutcome outcome = process(nullptr, &steps);
+
+        EXPECT_EQ(linesRead, c.linesRead);
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_TRUE(hasStatus(StopLine));
+        EXPECT_TRUE(hasStatus(std::to_string(c.linesRead) + " lines read"));
+        EXPECT_FALSE(hasStatusStarting("WARNING: Some character info"));
+        EXPECT_FALSE(hasStatusStarting("0 lines written"));
+        EXPECT_FALSE(hasStatus(std::to_string(c.linesRead) + " lines written"));
+        EXPECT_EQ(status.lines().back(), "1 errors reported");
+        // The skill maxima and the roster are filled also after Stop; the report and records are not.
+        const std::vector<std::string> calls = { "skill maxima", "guild roster" };
+        EXPECT_EQ(seen.calls, calls);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(host.titles.back(), "Dravik");
+    }
 }
 
 TEST_F(ProcessRunFrame, CompatibleRunWritesTheNewLogChatFileAndAFullBackup)
 {
     options.mode = ProcessMode::Compatible;
     writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    // Left by a run that was broken off: none of it may reach the new files.
+    for (const char *working :
+        { "NEWLOG_eqlog_Bob_tunare.txt", "NEWCHAT_eqlog_Bob_tunare.txt", "TEMPBACKUP_eqlog_Bob_tunare.txt" })
+        writeLog(working, crlf({ "left over" }));
 
     const RunOutcome outcome = process();
 
