@@ -232,7 +232,8 @@ bool copyFile(const std::string &source, const std::string &destination, bool fa
     } else if (errno != ENOENT) {
         return false;
     }
-    TempFile temp(destination);
+    // Through a symbolic link the file it leads to is replaced, as a copy onto it writes there.
+    TempFile temp(linkTarget(destination));
     if (!temp.create(0600) || !copyData(from, temp.fd()))
         return false;
     const struct timespec times[2] = { sourceInfo.st_atim, sourceInfo.st_mtim };

@@ -89,7 +89,8 @@ bool HiveStore::commit(const std::function<bool(Hive &)> &change) const
 
 bool HiveStore::replaceFile(const std::string &bytes, unsigned mode) const
 {
-    TempFile temp(m_fileName);
+    // A hive kept elsewhere through a symbolic link stays there, and the link stays.
+    TempFile temp(linkTarget(m_fileName));
     return temp.create(0600) && temp.writeAll(bytes.data(), bytes.size()) && temp.setMode(mode)
         && temp.commit(true);
 }

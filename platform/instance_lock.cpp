@@ -34,12 +34,28 @@ std::string privateFolder()
     return "/tmp/kestrum-" + std::to_string(::getuid());
 }
 
-// Descriptor of the folder for the lock files, -1 on failure. The private folder must be a real
-// folder of ours that nobody else can write into, or another user could hold or fake our lock.
+// The lock files' folder must be a folder of ours that nobody else can write into, or another
+// user could hold or fake our lock. $XDG_RUNTIME_DIR is one only where it is set up as the XDG
+// rules ask; one that is missing or someone else's (inherited through su, say) is passed over
+// for the private folder rather than keeping the program from ever starting.
+bool usableRuntimeFolder(const std::string &folder)
+{
+    struct stat info;
+    return !folder.empty() && folder.front() == '/' && ::stat(folder.c_str(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+}
+
+std::string lockFolder()
+{
+    const std::string runtime = runtimeFolder();
+    return usableRuntimeFolder(runtime) ? runtime : privateFolder();
+}
+
+// Descriptor of the folder for the lock files, -1 on failure.
 int openLockFolder()
 {
     const std::string runtime = runtimeFolder();
-    if (!runtime.empty())
+    if (usableRuntimeFolder(runtime))
         return ::open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::string folder = privateFolder();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -60,8 +76,7 @@ int openLockFolder()
 
 std::string instanceLockFolder()
 {
-    const std::string runtime = runtimeFolder();
-    const std::string folder = runtime.empty() ? privateFolder() : runtime;
+    const std::string folder = lockFolder();
     return folder.back() == '/' ? folder : folder + "/";
 }
 

@@ -227,8 +227,16 @@ int shellExecute(const std::string &verb, const std::string &file, const std::st
     if (::stat(file.c_str(), &info) != 0)
         return missingPathCode(file, errno);
     const std::string path = absolutePath(file);
-    if (S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0)
-        return startDetached(path, splitParameters(parameters), directory);
+    if (S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0) {
+        const int error = spawnDetached(path, splitParameters(parameters), directory);
+        if (error == 0)
+            return ShellStarted;
+        // Where every file carries the execute mark (a Windows partition, a memory stick), so does
+        // a document such as the report: what the system cannot run as a program is opened as one.
+        if (error != ENOEXEC || isProgramName(path))
+            return codeForError(error);
+        return openDocument(path, directory);
+    }
     // A program file that may not be run is refused; handing it to the document opener instead
     // would let whatever the desktop associates with it run in its place.
     if (S_ISREG(info.st_mode) && isProgramName(path))

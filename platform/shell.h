@@ -21,8 +21,9 @@ std::vector<std::string> splitParameters(const std::string &parameters);
 
 // verb "open" (or empty): an executable file is started directly with parameters as separate
 // arguments, in directory (the current folder when empty), detached, never through a shell; a
-// program file (".exe") that may not be run gives ShellAccessDenied; any other file is handed to
-// xdg-open. Other verbs give ShellNoAssociation.
+// program file (".exe") that may not be run gives ShellAccessDenied; any other file, an executable
+// one that the system cannot run included, is handed to xdg-open. Other verbs give
+// ShellNoAssociation.
 int shellExecute(const std::string &verb, const std::string &file, const std::string &parameters,
                  const std::string &directory, int showCommand);
 

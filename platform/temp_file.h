@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The file that a replace of path should write: the file a symbolic link at path leads to, so that
+// the link stays a link; path itself when it is no link or leads nowhere.
+std::string linkTarget(const std::string &path);
+
 class TempFile
 {
 public:

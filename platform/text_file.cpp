@@ -478,6 +478,9 @@ void writeFileAtomically(const std::string &path, std::string_view contents)
         }
     }
     const bool exists = ::stat(target.c_str(), &info) == 0;
+    // A rename into a writable folder would otherwise replace a read-only file.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        throw systemError(path, errno);
     TempFile temp(target);
     if (!temp.create())
         throw systemError(path, errno);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using testing_support::ChildProcess;
 using testing_support::ScopedEnv;
 using testing_support::TempFolder;
@@ -58,11 +60,9 @@ TEST_F(AlreadyRunningTest, HolderKeepsTheLockForItsLifetime)
     EXPECT_EQ(probeOnce("QV_Test_Own"), "running");
 }
 
-TEST(AlreadyRunning, LockThatCannotBeTakenCountsAsRunning)
+TEST_F(AlreadyRunningTest, LockThatCannotBeTakenCountsAsRunning)
 {
-    TempFolder folder;
-    testing_support::writeFile(folder.file("plain-file"), "");
-    // The runtime folder lies below a regular file, so no lock file can be made.
-    ScopedEnv env("XDG_RUNTIME_DIR", folder.file("plain-file") + "/runtime");
+    // A folder stands where the lock file should be, so no lock can be taken.
+    std::filesystem::create_directory(m_runtime.file("QV_Test_Unreachable.lock"));
     EXPECT_TRUE(kst::AlreadyRunning("QV_Test_Unreachable"));
 }

@@ -178,6 +178,20 @@ TEST(Files, CopyOntoItselfFailsAndKeepsTheFile)
     EXPECT_TRUE(fs::is_symlink(folder.file("soft.txt")));
 }
 
+TEST(Files, CopyOntoASymbolicLinkWritesWhereItLeads)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    writeFile(folder.file("NEWLOG_x.txt"), "new");
+    writeFile(elsewhere.file("x.txt"), "old");
+    fs::create_symlink(elsewhere.file("x.txt"), folder.file("x.txt"));
+
+    ASSERT_TRUE(platform::copyFile(folder.file("NEWLOG_x.txt"), folder.file("x.txt"), false));
+    EXPECT_TRUE(fs::is_symlink(folder.file("x.txt")));
+    EXPECT_EQ(readFile(elsewhere.file("x.txt")), "new");
+    EXPECT_EQ(entriesOf(elsewhere.path()), std::vector<std::string> { "x.txt" });
+}
+
 TEST(Files, FailedCopyLeavesNothingBehind)
 {
     TempFolder folder;

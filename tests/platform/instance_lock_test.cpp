@@ -115,8 +115,29 @@ TEST_F(InstanceLock, FailuresCountAsRunning)
 {
     EXPECT_FALSE(platform::acquireInstanceLock(""));
     EXPECT_FALSE(platform::acquireInstanceLock("a/b"));
-    const ScopedEnv missing("XDG_RUNTIME_DIR", m_runtime.file("missing"));
-    EXPECT_FALSE(platform::acquireInstanceLock(uniqueName("missing")));
+    // A folder where the lock file should be: no lock can be taken.
+    const std::string name = uniqueName("blocked");
+    fs::create_directory(m_runtime.file(name + ".lock"));
+    EXPECT_FALSE(platform::acquireInstanceLock(name));
+}
+
+// A runtime folder that is missing, relative, or open to others (one inherited through su, say)
+// would otherwise keep the program from ever starting, or let another user hold its lock.
+TEST_F(InstanceLock, UnusableRuntimeFolderGivesWayToThePrivateFolder)
+{
+    const std::string privateFolder = "/tmp/kestrum-" + std::to_string(::getuid()) + "/";
+    fs::create_directory(m_runtime.file("shared"));
+    fs::permissions(m_runtime.file("shared"), fs::perms(0777));
+    for (const std::string &runtime :
+        { m_runtime.file("missing"), std::string("relative"), m_runtime.file("shared") }) {
+        const ScopedEnv unusable("XDG_RUNTIME_DIR", runtime);
+        EXPECT_EQ(platform::instanceLockFolder(), privateFolder) << runtime;
+        const std::string name = uniqueName("fallback");
+        EXPECT_TRUE(platform::acquireInstanceLock(name)) << runtime;
+        EXPECT_TRUE(fs::exists(privateFolder + name + ".lock")) << runtime;
+        ::unlink((privateFolder + name + ".lock").c_str());
+    }
+    EXPECT_TRUE(fs::is_empty(m_runtime.file("shared")));
 }
 
 TEST_F(InstanceLock, PrivateFolderWithoutRuntimeFolder)

@@ -256,6 +256,25 @@ TEST(Registry, WritesReplaceTheHiveAtomically)
     EXPECT_EQ(registry.valueNames(), (std::vector<std::string> { "a", "b", "c", "d" }));
 }
 
+// A hive kept elsewhere (in a folder of dotfiles, say) through a symbolic link.
+TEST(Registry, AHiveBehindASymbolicLinkIsWrittenWhereTheLinkLeads)
+{
+    ScopedStore store;
+    TempFolder elsewhere;
+    const std::string target = elsewhere.file("user.reg");
+    writeFile(target, "Kestrum Registry Store 1\n\n[Software\\Quorvane\\Kestrum]\n\"a\"=\"1\"\n");
+    std::filesystem::create_symlink(target, store.path() + "/HKEY_CURRENT_USER.reg");
+
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(suiteKey, true));
+    registry.writeString("b", "2");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(store.path() + "/HKEY_CURRENT_USER.reg"));
+    EXPECT_NE(readFile(target).find("\"b\"=\"2\""), std::string::npos);
+    EXPECT_EQ(registry.valueNames(), (std::vector<std::string> { "a", "b" }));
+    EXPECT_EQ(folderEntries(elsewhere.path()), std::vector<std::string> { "user.reg" });
+}
+
 TEST(Registry, AnUnparsableHiveIsRefusedAndKeptByteForByte)
 {
     const struct

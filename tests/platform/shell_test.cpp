@@ -128,12 +128,28 @@ TEST(Shell, DocumentGoesToTheOpener)
     EXPECT_EQ(started->arguments, std::vector<std::string> { folder.file("eqlog_Bob_tunare.html") });
 }
 
+// On a Windows partition or a memory stick every file carries the execute mark, the report too.
+TEST(Shell, ExecutableDocumentThatCannotRunGoesToTheOpener)
+{
+    TempFolder folder;
+    const ScopedOpener opener(installRecorder(folder, "opener"));
+    const std::string report = folder.file("eqlog_Bob_tunare.html");
+    writeFile(report, "<html></html>");
+    fs::permissions(report, fs::perms::all);
+    const ScopedEnv record("KESTRUM_RECORD_FILE", folder.file("record"));
+
+    EXPECT_EQ(platform::shellExecute("open", report, "", folder.path(), 0), platform::ShellStarted);
+    const auto started = waitForRecord(folder.file("record"));
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->arguments, std::vector<std::string> { report });
+}
+
 TEST(Shell, ErrorCodes)
 {
     TempFolder folder;
     const std::string program = installRecorder(folder, "prog");
-    writeFile(folder.file("script-without-interpreter"), "echo hi\n");
-    fs::permissions(folder.file("script-without-interpreter"), fs::perms::owner_all);
+    writeFile(folder.file("Other.exe"), "echo no interpreter line\n");
+    fs::permissions(folder.file("Other.exe"), fs::perms::owner_all);
     writeFile(folder.file("report.html"), "");
     writeFile(folder.file("Mendrel.exe"), "#!/bin/sh\n");
     fs::permissions(folder.file("Mendrel.exe"), fs::perms::owner_read | fs::perms::owner_write);
@@ -153,8 +169,8 @@ TEST(Shell, ErrorCodes)
         { "no file", "open", "", "", "xdg-open", platform::ShellFileNotFound },
         { "missing working folder", "open", program, folder.file("none"), "xdg-open",
             platform::ShellPathNotFound },
-        { "not a program", "open", folder.file("script-without-interpreter"), "", "xdg-open",
-            platform::ShellBadFormat },
+        { "program file the system cannot run never reaches the opener", "open", folder.file("Other.exe"), "",
+            program, platform::ShellBadFormat },
         { "program that may not run never reaches the opener", "open", folder.file("Mendrel.exe"), "",
             program, platform::ShellAccessDenied },
         { "opener missing", "open", folder.file("report.html"), "", folder.file("no-opener"),

@@ -433,4 +433,20 @@ TEST(WholeFiles, FailedAtomicWriteThrowsAndKeepsTheOldFile)
     }));
 }
 
+TEST(WholeFiles, AtomicWriteRefusesAReadOnlyFile)
+{
+    TempFolder folder;
+    const std::string path = folder.file("x.ini");
+    writeFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_TRUE(runUnprivileged(folder, [&] {
+        try {
+            platform::writeFileAtomically(path, "new");
+            std::cerr << "no IoError\n";
+            return false;
+        } catch (const IoError &) { }
+        return readFile(path) == "old";
+    }));
+}
+
 } // namespace
