@@ -159,8 +159,8 @@ void TfMain::createInfoPage(QWidget *page)
     cStatus->setObjectName(QStringLiteral("cStatus"));
     cStatus->setGeometry(8, 156, 600, PageBottom - 156);
     cStatus->setSelectionMode(QAbstractItemView::SingleSelection);
-    cStatus->setUniformItemSizes(true);
-    // Long lines are cut, not shortened with an ellipsis; the scroll bar shows the rest.
+    // Long lines are cut, not shortened with an ellipsis; the scroll bar shows the rest. Its range
+    // comes from the widest line; uniform item sizes would take it from a single sample line.
     cStatus->setTextElideMode(Qt::ElideNone);
     cStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }

@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +87,7 @@ void TfMain::bValueClick()
 
 void TfMain::sortAllTables(bool byValue)
 {
-    const platform::BusyCursor busy;
+    const platform::BusyCursor busy; // restored also when a sort fails
     (byValue ? bValue : bText)->setChecked(true);
     SortAllTables(tables, byValue);
     refreshGrids(false);

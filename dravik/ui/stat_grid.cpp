@@ -10,6 +10,7 @@ namespace dravik {
 namespace {
 
 constexpr int RowHeight = 18;
+constexpr int HeaderPixelSize = 10;
 
 } // namespace
 
@@ -23,6 +24,13 @@ StatGrid::StatGrid(const StatTable &table, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(RowHeight);
     verticalHeader()->setDefaultSectionSize(RowHeight);
+    // The header row is drawn as a grid's fixed row: left-aligned, so that a caption wider than
+    // its narrow column ("Bought" over the loot counts) loses its end rather than its first letter,
+    // and a pixel smaller than the cells, as the tabs, so that the narrow captions fit whole.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setPixelSize(HeaderPixelSize);
+    horizontalHeader()->setFont(headerFont);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

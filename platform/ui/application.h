@@ -35,7 +35,8 @@ std::string toFileName(const QString &path);
 // Centres a top-level window on the screen it is on.
 void centreOnScreen(QWidget *window);
 
-// The busy cursor for the lifetime of the object; restored also when an exception passes.
+// The busy cursor (the arrow with a small hourglass) for the lifetime of the object; restored also
+// when an exception passes.
 class BusyCursor
 {
 public:

@@ -4,7 +4,7 @@ namespace platform {
 
 BusyCursor::BusyCursor()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::BusyCursor); // the arrow with a small hourglass
 }
 
 BusyCursor::~BusyCursor()

@@ -9,12 +9,17 @@
 #include "platform/shell.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace dravik_ui_tests;
 
@@ -176,6 +181,12 @@ void RunTest::completedRunRestoresTheWindow()
     QCOMPARE(w.windowTitle(), QStringLiteral("Dravik 1.3"));
     QVERIFY(!w.bStop->isVisible());
     QVERIFY(w.bText->isChecked());
+    // A line wider than the list can be scrolled to, wherever it stands.
+    w.status.clear();
+    w.status.add("20 lines read");
+    w.status.add(std::string(400, 'W'));
+    w.status.add("1 warnings reported");
+    QTRY_VERIFY(w.cStatus->horizontalScrollBar()->maximum() > 0);
 }
 
 void RunTest::sortButtons()
@@ -185,7 +196,16 @@ void RunTest::sortButtons()
     dravik::StatTable &mobs = w.tables[dravik::TableId::gMobs];
     mobs.appendRow({ "a bat", "0", "1", "" });
     mobs.appendRow({ "a rat", "0", "9", "" });
+    // The grids are shown sorted while the busy cursor, the arrow with the small hourglass, is up.
+    std::optional<Qt::CursorShape> sortCursor;
+    const QMetaObject::Connection watch
+        = QObject::connect(w.gMobs->model(), &QAbstractItemModel::dataChanged, &w, [&sortCursor] {
+              if (const QCursor *cursor = QGuiApplication::overrideCursor())
+                  sortCursor = cursor->shape();
+          });
     w.bValue->click();
+    QObject::disconnect(watch);
+    QCOMPARE(sortCursor.value_or(Qt::ArrowCursor), Qt::BusyCursor);
     QVERIFY(w.bValue->isChecked() && !w.bText->isChecked());
     QCOMPARE(w.gMobs->model()->index(0, 0).data().toString(), QStringLiteral("a rat"));
     QVERIFY(!QApplication::overrideCursor());

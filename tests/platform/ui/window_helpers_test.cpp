@@ -82,13 +82,13 @@ TEST(CentreOnScreen, NullIsIgnored)
     platform::centreOnScreen(nullptr);
 }
 
-TEST(BusyCursor, ShowsTheWaitCursorAndRestoresItWhenAnExceptionPasses)
+TEST(BusyCursor, ShowsTheBusyCursorAndRestoresItWhenAnExceptionPasses)
 {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     try {
         platform::BusyCursor busy;
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         throw std::runtime_error("read error");
     } catch (const std::runtime_error &) { }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -102,7 +102,7 @@ TEST(BusyCursor, NestedCursorsRestoreInTurn)
             platform::BusyCursor inner;
         }
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
