@@ -170,4 +170,18 @@ inline std::string sampleLog()
     });
 }
 
+// Stand-in blocks: one that keeps tells as chat, one that takes no line.
+inline bool saveTell(RunState &run)
+{
+    if (run.LineText.find(" tells you, '") == std::string::npos)
+        return false;
+    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
+    return true;
+}
+
+inline bool takeNothing(RunState &)
+{
+    return false;
+}
+
 } // namespace dravik::testing

@@ -239,17 +239,6 @@ bool keepZoneLine(RunState &run)
     run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
     return true;
 }
-bool saveTell(RunState &run)
-{
-    if (run.LineText.find(" tells you, '") == std::string::npos)
-        return false;
-    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
-    return true;
-}
-bool takeNothing(RunState &)
-{
-    return false;
-}
 
 TEST_F(ProcessRunFrame, ShrinkRunAppendsRawLinesAfterEndOfFileToTheBackupAndKeepsLinesThroughTheHelpers)
 {

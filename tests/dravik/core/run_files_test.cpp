@@ -24,17 +24,6 @@ bool copyUnlessFailing(const std::string &source, const std::string &destination
     return kst::FileCopy(source, destination, failIfExists);
 }
 
-bool saveTells(RunState &run)
-{
-    if (run.LineText.find(" tells you, '") == std::string::npos)
-        return false;
-    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
-    return true;
-}
-bool takeNothing(RunState &)
-{
-    return false;
-}
 
 const std::string OldChat = crlf({ "[Sun Feb 29 08:00:00 2004] Eve tells you, 'old'" });
 const std::string OldBackup = crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" });
@@ -83,7 +72,7 @@ TEST_F(FailedCopy, NeverReplacesTheLogChatFileOrBackupWithLess)
         { "records", &takeNothing },
         { "who", &takeNothing },
         { "rules I", &takeNothing },
-        { "rules II", &saveTells },
+        { "rules II", &saveTell },
     } };
     options.mode = ProcessMode::Compatible;
     for (const Case &c : cases) {

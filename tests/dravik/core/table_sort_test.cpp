@@ -1,6 +1,7 @@
 #include "dravik/core/table_ops.h"
 #include "dravik/core/table_sort.h"
 #include "literal_table.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +11,10 @@
 
 using namespace dravik;
 
-namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows dataRows(const StatTable &table)
-{
-    Rows rows;
-    for (int r = 1; r < table.rowCount(); ++r)
-        rows.push_back(table.rowCells(r));
-    return rows;
-}
-
-std::vector<std::string> names(const StatTable &table)
-{
-    std::vector<std::string> result;
-    for (int r = 1; r < table.rowCount(); ++r)
-        result.push_back(table.cell(r, 0));
-    return result;
-}
-
-StatTable tableOf(std::vector<std::string> headers, const Rows &rows)
-{
-    StatTable table("gTest", std::move(headers));
-    for (const auto &row : rows)
-        table.appendRow(row);
-    return table;
-}
-
-} // namespace
+using table_fixture::dataRows;
+using table_fixture::names;
+using table_fixture::Rows;
+using table_fixture::tableOf;
 
 TEST(TableSort, SortKey)
 {
