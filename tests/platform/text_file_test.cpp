@@ -381,6 +381,21 @@ TEST(TextWriter, FullDiskThrowsOnFlushAndClose)
     writer.writeLine("lost, silently: only close() reports");
 } // the destructor must not throw
 
+namespace {
+
+// Run without privileges: writing "new" must throw IoError and leave "old" in the file.
+bool refusedWriteKeepsOld(const std::string &path)
+{
+    try {
+        platform::writeFileAtomically(path, "new");
+        std::cerr << "no IoError\n";
+        return false;
+    } catch (const IoError &) { }
+    return readFile(path) == "old";
+}
+
+} // namespace
+
 TEST(WholeFiles, ReadAndWriteKeepEveryByte)
 {
     TempFolder folder;
@@ -423,14 +438,7 @@ TEST(WholeFiles, FailedAtomicWriteThrowsAndKeepsTheOldFile)
     const std::string path = folder.file("x.ini");
     writeFile(path, "old");
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-    EXPECT_TRUE(runUnprivileged(folder, [&] {
-        try {
-            platform::writeFileAtomically(path, "new");
-            std::cerr << "no IoError\n";
-            return false;
-        } catch (const IoError &) { }
-        return readFile(path) == "old";
-    }));
+    EXPECT_TRUE(runUnprivileged(folder, [&] { return refusedWriteKeepsOld(path); }));
 }
 
 TEST(WholeFiles, AtomicWriteRefusesAReadOnlyFile)
@@ -439,14 +447,7 @@ TEST(WholeFiles, AtomicWriteRefusesAReadOnlyFile)
     const std::string path = folder.file("x.ini");
     writeFile(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_TRUE(runUnprivileged(folder, [&] {
-        try {
-            platform::writeFileAtomically(path, "new");
-            std::cerr << "no IoError\n";
-            return false;
-        } catch (const IoError &) { }
-        return readFile(path) == "old";
-    }));
+    EXPECT_TRUE(runUnprivileged(folder, [&] { return refusedWriteKeepsOld(path); }));
 }
 
 } // namespace
