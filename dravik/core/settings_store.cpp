@@ -52,8 +52,14 @@ void ShowModeInfo(StatusList &status, const OptionStates &options)
 bool SaveLogSettings(const std::string &cLogsText, ProcessMode mode)
 {
     platform::Registry key(platform::RootKey::CurrentUser);
-    if (!key.openKey(SettingsKey, true))
+    // A damaged hive counts as a key that cannot be opened: nothing is stored and nothing shown
+    // (the damage was shown at start-up), so a run is not ended by it.
+    try {
+        if (!key.openKey(SettingsKey, true))
+            return false;
+    } catch (const platform::RegistryError &) {
         return false;
+    }
     if (!cLogsText.empty())
         key.writeString("LogFile", cLogsText);
     switch (mode) {

@@ -138,6 +138,14 @@ protected:
         }
         return false;
     }
+    bool hasStatusEnding(const std::string &tail) const
+    {
+        for (const std::string &l : status.lines()) {
+            if (l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        }
+        return false;
+    }
     bool hasStatusStarting(const std::string &head) const
     {
         for (const std::string &l : status.lines()) {

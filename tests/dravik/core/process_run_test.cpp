@@ -1,6 +1,7 @@
 #include "process_run_fixture.h"
 
 #include "dravik/core/run_progress.h"
+#include "dravik/core/table_ops.h"
 
 #include "platform/text_file.h"
 
@@ -149,8 +150,9 @@ TEST_F(ProcessRunFrame, StopSkipsTheReportAndDeletesTheWorkingFiles)
         EXPECT_TRUE(hasStatus(StopLine));
         EXPECT_TRUE(hasStatus(std::to_string(c.linesRead) + " lines read"));
         EXPECT_FALSE(hasStatusStarting("WARNING: Some character info"));
-        EXPECT_FALSE(hasStatusStarting("0 lines written"));
-        EXPECT_FALSE(hasStatus(std::to_string(c.linesRead) + " lines written"));
+        // The Start of File record was written, so a count line would be there to see.
+        EXPECT_FALSE(hasStatusEnding(" lines written"));
+        EXPECT_FALSE(hasStatusEnding(" chat lines appended"));
         EXPECT_EQ(status.lines().back(), "1 errors reported");
         // The skill maxima and the roster are filled also after Stop; the report and records are not.
         const std::vector<std::string> calls = { "skill maxima", "guild roster" };
@@ -511,6 +513,101 @@ TEST_F(ProcessRunFrame, BlockReadingLinesItselfCountsThemAndHonoursStop)
     EXPECT_EQ(linesRead, 2);
     EXPECT_TRUE(hasStatus(StopLine));
     EXPECT_TRUE(hasStatus("2 lines read"));
+}
+
+// What a block learned of the character, set from the first line it sees.
+CharacterFacts factsToSet;
+bool setFacts(RunState &run)
+{
+    CharacterFacts &facts = run.facts;
+    facts.eClass = factsToSet.eClass;
+    facts.eRace = factsToSet.eRace;
+    facts.eGuild = factsToSet.eGuild;
+    facts.CharacterLevel = factsToSet.CharacterLevel;
+    facts.BoundZone = factsToSet.BoundZone;
+    facts.TimePlayed = factsToSet.TimePlayed;
+    facts.PlayedAsOf = factsToSet.PlayedAsOf;
+    return true;
+}
+
+TEST_F(ProcessRunFrame, EndWarnsOfEachUnknownOrStaleFact)
+{
+    // The log ends on 10-Mar-2004.
+    writeLog("eqlog_Bob_tunare.txt", crlf({ "[Wed Mar 10 21:00:00 2004] anything" }));
+    const RuleBlockTable blocks = { {
+        { "records", &setFacts },
+        { "who", &takeNothing },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
+    const std::string LastUse
+        = "WARNING: Last use of Time Played is unknown! Use /PLAYED in game to log Time Played.";
+    const std::string Stale = "WARNING: Total Time Played has not been updated recently! Use /PLAYED in "
+                              "game to log Time Played.";
+    CharacterFacts known;
+    known.eClass = "Cleric";
+    known.eRace = "Dwarf";
+    known.eGuild = "Knights of Dawn";
+    known.CharacterLevel = "50";
+    known.BoundZone = "Qeynos Hills";
+    known.TimePlayed = "3 days";
+    known.PlayedAsOf = "08-Mar-2004 (20:00)";
+    const struct
+    {
+        const char *name;
+        std::string CharacterFacts::*fact;
+        const char *value;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        { "all known and fresh", &CharacterFacts::eClass, "Cleric", {} },
+        { "class", &CharacterFacts::eClass, "unknown", { UnknownInfo } },
+        { "race", &CharacterFacts::eRace, "unknown", { UnknownInfo } },
+        { "guild", &CharacterFacts::eGuild, "unknown", { UnknownInfo } },
+        { "level", &CharacterFacts::CharacterLevel, "unknown", { UnknownInfo } },
+        { "bind point", &CharacterFacts::BoundZone, "unknown", { UnknownBind } },
+        { "time played", &CharacterFacts::TimePlayed, "unknown", { UnknownPlayed } },
+        { "last use of time played", &CharacterFacts::PlayedAsOf, "unknown", { LastUse } },
+        { "stale by days", &CharacterFacts::PlayedAsOf, "06-Mar-2004 (20:00)", { Stale } },
+        { "stale by month", &CharacterFacts::PlayedAsOf, "09-Feb-2004 (20:00)", { Stale } },
+        { "three days is fresh", &CharacterFacts::PlayedAsOf, "07-Mar-2004 (20:00)", {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        factsToSet = known;
+        factsToSet.*c.fact = c.value;
+        status = StatusList();
+
+        process(&blocks);
+
+        std::vector<std::string> warnings;
+        for (const std::string &line : status.lines()) {
+            if (line.rfind("WARNING: ", 0) == 0)
+                warnings.push_back(line);
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(status.WarningCount(), int(c.warnings.size()));
+    }
+}
+
+TEST_F(ProcessRunFrame, RunEmptiesEveryTableFirst)
+{
+    writeLog("eqlog_Bob_tunare.txt", sampleLog());
+    for (int index = 0; index < TableCount; ++index) {
+        StatTable &table = tables.at(index);
+        AppendRow(table, std::vector<std::string>(std::size_t(table.columnCount()), "from an earlier run"));
+        ASSERT_TRUE(table.hasRows());
+    }
+
+    process();
+
+    const StatTables fresh;
+    for (int index = 0; index < TableCount; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(tables.at(index).hasRows());
+        EXPECT_EQ(tables.at(index).dataRowCount(), 1);
+        EXPECT_EQ(tables.at(index).cell(1, 0), "");
+        EXPECT_EQ(tables.at(index).cell(0, 0), fresh.at(index).cell(0, 0));
+    }
 }
 
 } // namespace

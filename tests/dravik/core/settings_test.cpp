@@ -256,6 +256,20 @@ TEST_F(SettingsTest, KeyThatCannotBeOpenedChangesNothing)
     EXPECT_FALSE(SaveOptions(options));
 }
 
+TEST_F(SettingsTest, DamagedHiveStoresNothingAndEndsNoRun)
+{
+    const std::string hive = platform::hiveFilePath(platform::RootKey::CurrentUser);
+    const std::string damage = "this is no hive\r\n[unclosed\r\n";
+    writeFile(hive, damage);
+
+    // The run stores the entry and mode through this at its start: it must not throw.
+    EXPECT_FALSE(SaveLogSettings("tunare_Bob", ProcessMode::ReadOnly));
+    StatusList status;
+    xReadOnlyClick(m_options, status, "tunare_Bob");
+    EXPECT_EQ(status.WarningCount() + status.ErrorCount(), 0);
+    EXPECT_EQ(testing_support::readFile(hive), damage);
+}
+
 TEST_F(SettingsTest, ValueOfAnotherTypeEndsOnlyItsOwnStep)
 {
     {
