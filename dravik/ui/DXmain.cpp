@@ -299,8 +299,8 @@ void TfMain::ListLogFiles(
     for (const std::string &entry : list.entries)
         cLogs->addItem(platform::fromLatin1(entry));
     cLogs->setCurrentIndex(list.selectedIndex);
-    if (list.procDisabled)
-        bProc->setEnabled(false);
+    // Process goes with the list: a later listing that finds logs gives it back.
+    bProc->setEnabled(!list.procDisabled);
     if (list.closeRequested) {
         CloseWhenDone = true;
         close();

@@ -190,10 +190,16 @@ void TfMain::showProgressBar(bool shown)
 
 void TfMain::setProgress(std::int64_t position, std::int64_t maximum)
 {
-    // Painted at the next event round, as the title.
+    // Painted at the next event round, as the title. Reading never takes the bar to its end, so a
+    // full bar is the end of a run: it is painted at once, or the reset that follows would come
+    // before anyone saw it.
     m_progressPosition = position;
     m_progressMaximum = maximum;
     m_progressChanged = true;
+    if (position >= maximum && maximum > 0 && gGraph->isVisible()) {
+        showRunDisplay();
+        gGraph->repaint();
+    }
 }
 
 void TfMain::runEnded(const RunOutcome &outcome)

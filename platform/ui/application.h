@@ -26,6 +26,10 @@ private:
     QString m_title;
 };
 
+// A hint's text as the tool tip shows it: plain text, every character as it is, blanks kept. (Qt
+// would take a hint that looks like markup, such as a file name holding "<b>", for rich text.)
+QString plainHintMarkup(const QString &hint);
+
 // Game text and file names as shown on screen.
 QString fromLatin1(const std::string &text);
 QString fromFileName(const std::string &path);

@@ -5,9 +5,11 @@
 #include "window_test_registry.h"
 
 #include "dravik/core/log_names.h"
+#include "dravik/ui/DXopts.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace dravik_ui_tests;
 
@@ -34,6 +36,7 @@ private slots:
     void mergeQuestionWithoutMendrel();
     void mergeQuestionStartsMendrel();
     void onlyOldFormatLogs();
+    void processFollowsTheListAfterOptions();
 };
 
 void LogListTest::whichFilesAreListed()
@@ -148,6 +151,31 @@ void LogListTest::onlyOldFormatLogs()
     QVERIFY(contains(f.statusLines(), "ERROR: No log files in specified directory!"));
     QVERIFY(!w.bProc->isEnabled());
     QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::WarningQuestion).size(), std::size_t(1));
+}
+
+void LogListTest::processFollowsTheListAfterOptions()
+{
+    WindowFixture f;
+    f.writeLog("eqlog_Eve_xegony.log");
+    dravik::TfMain &w = f.start();
+    QCOMPARE(w.cLogs->count(), 0);
+    QVERIFY(!w.bProc->isEnabled());
+
+    // The options choose the alternate files: logs appear, and Process with them.
+    const auto chooseAlternate = [&w](bool alternate) {
+        whenModal<dravik::TfOpts>([alternate](dravik::TfOpts *dialog) {
+            (alternate ? dialog->xLog : dialog->xTxt)->click();
+            dialog->bOK->click();
+        });
+        w.bOpts->click();
+    };
+    chooseAlternate(true);
+    QCOMPARE(w.cLogs->count(), 1);
+    QVERIFY(w.bProc->isEnabled());
+
+    chooseAlternate(false);
+    QCOMPARE(w.cLogs->count(), 0);
+    QVERIFY(!w.bProc->isEnabled());
 }
 
 static RegisterTest<LogListTest> registration;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -69,6 +70,7 @@ private slots:
     void closeBoxDuringRun_data();
     void closeBoxDuringRun();
     void completedRunRestoresTheWindow();
+    void progressBarIsSeenFullAtTheEnd();
     void sortButtons();
     void zoneLabels();
     void pickingAnotherLog();
@@ -187,6 +189,35 @@ void RunTest::completedRunRestoresTheWindow()
     w.status.add(std::string(400, 'W'));
     w.status.add("1 warnings reported");
     QTRY_VERIFY(w.cStatus->horizontalScrollBar()->maximum() > 0);
+}
+
+void RunTest::progressBarIsSeenFullAtTheEnd()
+{
+    WindowFixture f;
+    f.writeLog("eqlog_Bob_tunare.txt", longLog(200));
+    dravik::TfMain &w = f.start();
+    // What the bar showed each time it was painted.
+    struct PaintWatch : QObject
+    {
+        QProgressBar *bar = nullptr;
+        std::vector<std::pair<int, int>> painted; // value, maximum
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == bar && event->type() == QEvent::Paint)
+                painted.emplace_back(bar->value(), bar->maximum());
+            return false;
+        }
+    } watch;
+    watch.bar = w.gGraph;
+    w.gGraph->installEventFilter(&watch);
+    w.bProc->click();
+    w.gGraph->removeEventFilter(&watch);
+
+    const bool paintedFull = std::any_of(watch.painted.begin(), watch.painted.end(),
+        [](const std::pair<int, int> &paint) { return paint.second > 0 && paint.first == paint.second; });
+    QVERIFY(paintedFull);
+    QVERIFY(!w.gGraph->isVisible());
+    QCOMPARE(w.gGraph->value(), 0);
 }
 
 void RunTest::sortButtons()

@@ -3,6 +3,9 @@
 #include "fake_message_boxes.h"
 
 #include <QEventLoop>
+#include <QHelpEvent>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTimer>
 
@@ -138,6 +141,38 @@ TEST_F(ApplicationTest, MessagesAreDecodedAsFileNames)
 
     ASSERT_EQ(m_boxes.calls().size(), 1u);
     EXPECT_EQ(m_boxes.calls().front().text, QString::fromUtf8("Unable to write to /home/kælin/eqclient.ini"));
+}
+
+} // namespace
+
+namespace {
+
+// The text a hint request shows, as the reader sees it.
+QString shownHint(QWidget *widget)
+{
+    QToolTip::hideText();
+    QHelpEvent request(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &request);
+    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+}
+
+TEST(PlainHints, HintThatLooksLikeMarkupShowsAsItIs)
+{
+    testApplication();
+    QWidget window;
+    window.resize(200, 100);
+    auto *button = new QPushButton(QStringLiteral("Process"), &window);
+    auto *inner = new QWidget(button);
+    window.show();
+
+    for (const QString &hint : { QStringLiteral("Process Log File for <b>Bob</b> on Server tunare"),
+             QStringLiteral("a &amp; b  <i>two blanks</i>"), QStringLiteral("plain") }) {
+        button->setToolTip(hint);
+        EXPECT_EQ(shownHint(button).toStdString(), hint.toStdString());
+        // A widget without a hint of its own shows its parent's.
+        EXPECT_EQ(shownHint(inner).toStdString(), hint.toStdString());
+    }
+    QToolTip::hideText();
 }
 
 } // namespace
