@@ -24,6 +24,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace dravik {
 
 namespace {
@@ -144,13 +148,25 @@ void TfMain::createInfoPage(QWidget *page)
         { &eFrom, "eFrom", "Label11", "Log entries from:", 1, 4, false },
         { &eTo, "eTo", "Label16", "to:", 1, 5, false },
     };
+    // Each column's labels are as wide as its widest caption needs with the font at hand (at least
+    // the width the page was drawn with); the edits give way to the right, keeping their right edge.
+    const int lefts[] = { 8, 308 };
+    const int rights[] = { 294, 606 };
+    int labelWidths[] = { 104, 104 };
+    std::vector<QLabel *> labels;
     for (const Edit &e : edits) {
-        const int left = e.column == 0 ? 8 : 308;
+        labels.push_back(makeLabel(page, e.label, QString::fromLatin1(e.caption), QRect()));
+        labelWidths[e.column] = std::max(labelWidths[e.column], labels.back()->sizeHint().width());
+    }
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        const Edit &e = edits[i];
+        const int left = lefts[e.column];
         const int top = 8 + e.row * 24;
-        makeLabel(page, e.label, QString::fromLatin1(e.caption), QRect(left, top + 3, 104, 16));
+        labels[i]->setGeometry(left, top + 3, labelWidths[e.column], 16);
         auto *edit = new QLineEdit(QStringLiteral("unknown"), page);
         edit->setObjectName(QString::fromLatin1(e.name));
-        edit->setGeometry(left + 106, top, e.column == 0 ? 180 : 192, 21);
+        const int editLeft = left + labelWidths[e.column] + 2;
+        edit->setGeometry(editLeft, top, rights[e.column] - editLeft, 21);
         edit->setReadOnly(e.readOnly);
         *e.edit = edit;
     }

@@ -7,6 +7,7 @@
 #include "dravik/ui/stat_grid.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
@@ -44,6 +45,7 @@ private slots:
     void noGameFolderAtAll();
     void setUpGoesOnPastAFailingStep();
     void gridsShowTheirTables();
+    void labelsShowTheirWholeText();
     void secondInstanceEndsAtOnce();
 };
 
@@ -340,6 +342,25 @@ void StartUpTest::secondInstanceEndsAtOnce()
 
     first.kill();
     first.waitForFinished();
+}
+
+void StartUpTest::labelsShowTheirWholeText()
+{
+    // The desktop's sans-serif font here is a wide one; a label sized for a narrower font is cut.
+    WindowFixture f;
+    dravik::TfMain &w = f.start();
+    for (const QLabel *label : w.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        const QString name = label->objectName();
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(name));
+        // Nothing beside it covers its text.
+        const QRect text = label->geometry().adjusted(0, 0, label->sizeHint().width() - label->width(), 0);
+        for (const QWidget *other : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && !other->isHidden() && !qobject_cast<const QLabel *>(other))
+                QVERIFY2(!other->geometry().intersects(text), qPrintable(name + " / " + other->objectName()));
+        }
+    }
 }
 
 static RegisterTest<StartUpTest> registration;
