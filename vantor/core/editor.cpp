@@ -45,6 +45,27 @@ void writeColour(platform::IniFile &ini, const std::string &section, int n, Colo
     writeIfChanged(ini, section, BlueKey(n), platform::intToStr(BlueOf(colour)));
 }
 
+// The reads of one operation come from one copy of the file held in memory, not from the file once
+// for every key; the copy is dropped unwritten.
+class IniReader
+{
+public:
+    explicit IniReader(const std::string &path)
+        : m_file(path)
+    {
+        m_file.beginUpdate();
+    }
+    ~IniReader() { m_file.cancelUpdate(); }
+    IniReader(const IniReader &) = delete;
+    IniReader &operator=(const IniReader &) = delete;
+
+    const platform::IniFile &operator*() const { return m_file; }
+    const platform::IniFile *operator->() const { return &m_file; }
+
+private:
+    platform::IniFile m_file;
+};
+
 } // namespace
 
 Editor::Editor(std::string programFolder)
@@ -99,9 +120,8 @@ void Editor::markChanged()
     buttons.reset = true;
 }
 
-void Editor::readColours(const std::string &file, const std::string &section)
+void Editor::readColours(const platform::IniFile &ini, const std::string &section)
 {
-    const platform::IniFile ini(file);
     for (int n = 1; n <= m_count; ++n)
         Colours[std::size_t(n - 1)] = PackColour(ini.readInteger(section, RedKey(n), 0),
             ini.readInteger(section, GreenKey(n), 0), ini.readInteger(section, BlueKey(n), 0));
@@ -130,24 +150,24 @@ std::string Editor::LoadSettings()
             failure = error.what();
         m_defaultsFailureShown = true;
     }
-    const platform::IniFile vantorIni(vantorIniPath());
-    const platform::IniFile clientIni(m_clientIni);
+    const IniReader vantorIni(vantorIniPath());
+    const IniReader clientIni(m_clientIni);
 
     // Below 80 only when the file could not be brought up to the 80 types the editor knows.
-    m_count = std::clamp(vantorIni.readInteger(GlobalSection, CountKey, 0), std::int32_t(ChatTypeCount),
+    m_count = std::clamp(vantorIni->readInteger(GlobalSection, CountKey, 0), std::int32_t(ChatTypeCount),
         std::int32_t(MaxChatTypes));
     setScrollPosition(m_scroll);
 
     for (std::size_t i = 0; i < SwitchCount; ++i)
-        switches[i] = platform::upperCase(clientIni.readString(DefaultsSection, SwitchKeys[i].key, ""))
+        switches[i] = platform::upperCase(clientIni->readString(DefaultsSection, SwitchKeys[i].key, ""))
             == SwitchKeys[i].on;
-    autoJoin = clientIni.readString(DefaultsSection, AutoJoinKey, "");
+    autoJoin = clientIni->readString(DefaultsSection, AutoJoinKey, "");
 
-    schemes = vantorIni.readSection(SchemesSection);
+    schemes = vantorIni->readSection(SchemesSection);
     schemes.insert(schemes.begin(), DefaultSchemeName);
     schemeIndex = -1;
     buttons.schemeList = true;
-    const std::string stored = vantorIni.readString(GlobalSection, SchemeKey, "");
+    const std::string stored = vantorIni->readString(GlobalSection, SchemeKey, "");
     if (!stored.empty()) {
         const auto found = std::find_if(schemes.begin(), schemes.end(),
             [&](const std::string &item) { return platform::sameText(item, stored); });
@@ -163,10 +183,10 @@ std::string Editor::LoadSettings()
         buttons.saveScheme = true;
     }
 
-    readColours(m_clientIni, TextColoursSection);
+    readColours(*clientIni, TextColoursSection);
     for (int n = 1; n <= m_count; ++n) {
-        Messages[std::size_t(n - 1)] = vantorIni.readString(UserSection(n), MessageKey, "");
-        Descriptions[std::size_t(n - 1)] = vantorIni.readString(UserSection(n), DescriptionKey, "");
+        Messages[std::size_t(n - 1)] = vantorIni->readString(UserSection(n), MessageKey, "");
+        Descriptions[std::size_t(n - 1)] = vantorIni->readString(UserSection(n), DescriptionKey, "");
     }
     clearAboveCount();
 
@@ -216,7 +236,7 @@ void Editor::Reset()
     schemeIndex = 0;
     buttons.saveScheme = false;
     buttons.deleteScheme = false;
-    readColours(vantorIniPath(), DefaultColoursSection);
+    readColours(*IniReader(vantorIniPath()), DefaultColoursSection);
     clearAboveCount();
     buttons.save = true;
     buttons.cancel = true;
@@ -274,7 +294,8 @@ void Editor::ApplyScheme(int index)
     const std::string &name = schemes[std::size_t(index)];
     const bool isDefault = name == DefaultSchemeName;
     buttons.deleteScheme = !isDefault;
-    readColours(vantorIniPath(), isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
+    readColours(
+        *IniReader(vantorIniPath()), isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
     clearAboveCount();
     markChanged();
 }

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class IniFile;
+}
+
 namespace vantor {
 
 inline constexpr int SlotCount = 128;
@@ -139,7 +143,7 @@ public:
 
 private:
     void markChanged();
-    void readColours(const std::string &file, const std::string &section);
+    void readColours(const platform::IniFile &ini, const std::string &section);
     void clearAboveCount();
 
     std::string m_programFolder;
