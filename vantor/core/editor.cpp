@@ -223,7 +223,13 @@ void Editor::Save()
         writeIfChanged(vantorIni, UserSection(n), MessageKey, Messages[std::size_t(n - 1)]);
         writeIfChanged(vantorIni, UserSection(n), DescriptionKey, Descriptions[std::size_t(n - 1)]);
     }
-    vantorIni.commitUpdate();
+    try {
+        vantorIni.commitUpdate();
+    } catch (const platform::IniError &) {
+        // The load already said once that the program folder cannot be written.
+        if (!m_defaultsFailureShown)
+            throw;
+    }
 }
 
 void Editor::Reset()

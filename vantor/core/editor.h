@@ -124,7 +124,8 @@ public:
     // Writes "eqclient.ini", then "Vantor.ini", each as one atomic replace that changes only the
     // lines whose values differ. A refused write throws the platform's IniError: when it is the
     // game's file, neither file has changed and the edits stay unsaved; when it is "Vantor.ini",
-    // the game's settings are saved and only the scheme name and texts were not.
+    // the game's settings are saved and only the scheme name and texts were not (this failure is
+    // not raised again once the load has reported that the program folder cannot be written).
     void Save();
     void Reset();
     // A switch or the channel text changed (xLogClick).
