@@ -107,10 +107,16 @@ void TfMain::createComponents()
     grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
     eAutoJoin->setPalette(grey);
     Label15->setBuddy(eAutoJoin);
+    // The captions were laid out for a narrower font than most systems have: a pixel less keeps
+    // them whole in their places.
+    QFont narrow = font();
+    narrow.setPixelSize(10);
+    Label15->setFont(narrow);
     bEdit = makeButton(this, "bEdit", "&Edit...", "Edit Auto Join Channel(s)", QRect(572, 20, 38, 20));
 
     Label13 = makeLabel(this, "Label13", "Colo&ur Scheme:", "Select Colour Scheme");
     Label13->move(383, 72);
+    Label13->setFont(narrow);
     Label13->adjustSize();
     cScheme = new QComboBox(this);
     cScheme->setObjectName(QStringLiteral("cScheme"));
@@ -125,6 +131,7 @@ void TfMain::createComponents()
 
     Label12 = makeLabel(this, "Label12", "Colour settings: (double-click chat lines to change)", "");
     Label12->setGeometry(11, 136, 253, 13);
+    Label12->setFont(narrow);
 
     auto *panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);

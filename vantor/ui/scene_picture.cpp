@@ -10,6 +10,7 @@ namespace vantor {
 QImage DrawOutdoorScene()
 {
     QImage image(ScenePictureWidth, ScenePictureHeight, QImage::Format_RGB32);
+    image.fill(QColor(92, 110, 104));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     // A fixed seed: the picture is the same at every start.
@@ -60,8 +61,8 @@ QImage DrawOutdoorScene()
     // Grassy ground with a path across it.
     const int groundTop = horizon + 10;
     QLinearGradient ground(0, groundTop, 0, ScenePictureHeight);
-    ground.setColorAt(0.0, QColor(104, 124, 76));
-    ground.setColorAt(1.0, QColor(124, 138, 84));
+    ground.setColorAt(0.0, QColor(112, 120, 88));
+    ground.setColorAt(1.0, QColor(134, 136, 100));
     painter.fillRect(0, groundTop, ScenePictureWidth, ScenePictureHeight - groundTop, ground);
 
     QPainterPath path;
@@ -78,7 +79,7 @@ QImage DrawOutdoorScene()
         const int x = random.bounded(ScenePictureWidth);
         const int y = groundTop + 2 + random.bounded(ScenePictureHeight - groundTop - 2);
         const int shade = random.bounded(30);
-        painter.setPen(QColor(84 + shade, 112 + shade, 64 + shade / 2));
+        painter.setPen(QColor(96 + shade, 110 + shade, 76 + shade / 2));
         painter.drawLine(x, y, x + random.bounded(5) - 2, y - 3 - random.bounded(4));
     }
     painter.end();
