@@ -114,6 +114,24 @@ std::vector<std::string> TfChannels::entries() const
     return result;
 }
 
+int TfChannels::selectedRow() const
+{
+    // The entry chosen is the selected one: the list makes an entry current when it takes the
+    // focus, without selecting it.
+    const QList<QListWidgetItem *> selected = cChannels->selectedItems();
+    return selected.isEmpty() ? -1 : cChannels->row(selected.front());
+}
+
+void TfChannels::selectRow(int row)
+{
+    if (row < 0) {
+        cChannels->clearSelection();
+        cChannels->setCurrentRow(-1);
+        return;
+    }
+    cChannels->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
 void TfChannels::FormCreate()
 {
     if (x() == 0 || y() == 0)
@@ -123,8 +141,7 @@ void TfChannels::FormCreate()
 void TfChannels::FormActivate()
 {
     bOK->setEnabled(false);
-    cChannels->setCurrentRow(-1);
-    cChannels->clearSelection();
+    selectRow(-1);
     cChannelsClick();
     cChannels->setFocus();
     UndoText.clear();
@@ -138,7 +155,7 @@ void TfChannels::showEvent(QShowEvent *event)
 
 void TfChannels::cChannelsClick()
 {
-    const int i = cChannels->currentRow();
+    const int i = selectedRow();
     bUndo->setEnabled(false);
     eChannel->setReadOnly(true);
     eChannel->setEnabled(false);
@@ -159,15 +176,13 @@ void TfChannels::cChannelsClick()
 
 void TfChannels::bDelClick()
 {
-    int i = cChannels->currentRow();
+    int i = selectedRow();
     if (i < 0)
         return;
     delete cChannels->takeItem(i);
     if (i >= cChannels->count())
         i = cChannels->count() - 1;
-    cChannels->setCurrentRow(i);
-    if (i < 0)
-        cChannels->clearSelection();
+    selectRow(i);
     cChannelsClick();
     bOK->setEnabled(true);
 }
@@ -187,14 +202,14 @@ void TfChannels::bEditClick()
 
 void TfChannels::eChannelChange()
 {
-    if (QListWidgetItem *item = cChannels->currentItem(); item && cChannels->currentRow() >= 0)
-        item->setText(eChannel->text());
+    if (const int i = selectedRow(); i >= 0)
+        cChannels->item(i)->setText(eChannel->text());
 }
 
 void TfChannels::bAddClick()
 {
     cChannels->addItem(QString());
-    cChannels->setCurrentRow(cChannels->count() - 1);
+    selectRow(cChannels->count() - 1);
     eChannel->setText(QString());
     bEditClick();
 }

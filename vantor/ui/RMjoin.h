@@ -37,6 +37,10 @@ public:
     void setEntries(const std::vector<std::string> &entries);
     std::vector<std::string> entries() const;
 
+    // The row of the selected entry, -1 when none; selecting -1 clears the selection.
+    int selectedRow() const;
+    void selectRow(int row);
+
     void FormCreate();
     void FormActivate();
     void cChannelsClick();
