@@ -171,7 +171,8 @@ void TfMain::FormActivate()
         if (!found.status.empty())
             gStatus->showMessage(platform::fromLatin1(found.status));
     });
-    runSetUpStep([&] { gStatus->setToolTip(platform::fromFileName("EverQuest folder = " + GameFolder)); });
+    runSetUpStep(
+        [&] { gStatus->setToolTip(plainHint(platform::fromFileName("EverQuest folder = " + GameFolder))); });
     runSetUpStep([&] {
         iBack->setVisible(true);
         platform::Registry settings(platform::RootKey::CurrentUser);

@@ -33,6 +33,9 @@ class Dialogs;
 class TfChannels;
 class TfSaveS;
 
+// A tool tip that shows text as it stands, also where it looks like markup.
+QString plainHint(const QString &hint);
+
 class TfMain : public QWidget, private SchemeQuestions
 {
     Q_OBJECT

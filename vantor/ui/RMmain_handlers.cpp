@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocument>
 
 namespace vantor {
 
@@ -29,13 +30,16 @@ QColor toQColor(Colour colour)
     return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
-// An empty text shows as nothing rather than as a blank tool tip.
-QString hintText(const std::string &text)
-{
-    return platform::fromLatin1(text);
-}
-
 } // namespace
+
+QString plainHint(const QString &hint)
+{
+    // A hint that looks like markup would be shown as rich text: texts from the files (chat line
+    // descriptions, channel names, folders) are shown as they stand instead.
+    if (!Qt::mightBeRichText(hint))
+        return hint;
+    return QStringLiteral("<p style=\"white-space:pre\">") + hint.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 void TfMain::connectHandlers()
 {
@@ -106,7 +110,7 @@ void TfMain::showState()
     const QString channels = platform::fromLatin1(editor->autoJoin);
     if (eAutoJoin->text() != channels)
         eAutoJoin->setText(channels);
-    eAutoJoin->setToolTip(channels);
+    eAutoJoin->setToolTip(plainHint(channels));
 
     QStringList names;
     for (const std::string &name : editor->schemes)
@@ -138,7 +142,7 @@ void TfMain::ShowChatLines()
         palette.setColor(QPalette::WindowText, toQColor(line.colour));
         label->setPalette(palette);
         label->setText(platform::fromLatin1(line.caption));
-        label->setToolTip(hintText(line.hint));
+        label->setToolTip(plainHint(platform::fromLatin1(line.hint)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 
 using namespace vantor_ui_tests;
 
@@ -48,6 +49,7 @@ private slots:
     void recolourALine();
     void cancelledColourDialogChangesNothing();
     void scrolling();
+    void markupInTextsIsShownLiterally();
     void schemes();
     void saveSchemeRefusals();
     void editingStaysOffWithoutALoad();
@@ -170,6 +172,19 @@ void EditingTest::scrolling()
     QTest::keyClick(w.zScroll, Qt::Key_PageUp);
     QCOMPARE(w.zScroll->value(), 58);
     QCOMPARE(w.chatLabels[0]->toolTip(), QStringLiteral("59 - Emote echo"));
+}
+
+// Texts from the files that look like markup are shown as they stand.
+void EditingTest::markupInTextsIsShownLiterally()
+{
+    WindowFixture f;
+    std::string text = fixture("Vantor.ini");
+    text.replace(text.find("Description=Say"), 15, "Description=<b>Say</b>");
+    writeFile(f.program.file("Vantor.ini"), text);
+    vantor::TfMain &w = f.start();
+    QCOMPARE(QTextDocumentFragment::fromHtml(w.chatLabels[0]->toolTip()).toPlainText(),
+        QStringLiteral("1 - <b>Say</b>"));
+    QCOMPARE(w.chatLabels[0]->textFormat(), Qt::PlainText);
 }
 
 void EditingTest::schemes()
