@@ -120,9 +120,11 @@ void WriteChatTypeDefaults(const std::string &programFolder)
 {
     platform::IniFile ini(programFolder + VantorIniName);
     const std::int32_t stored = ini.readInteger(GlobalSection, CountKey, 0);
+    // The usual case: the file is of the current edition and nothing is written.
+    if (stored >= ChatTypeCount)
+        return;
     ini.beginUpdate();
-    if (stored < ChatTypeCount)
-        ini.writeString(GlobalSection, CountKey, platform::intToStr(ChatTypeCount));
+    ini.writeString(GlobalSection, CountKey, platform::intToStr(ChatTypeCount));
     for (const Block &block : Blocks) {
         if (stored >= block.writtenBelow)
             continue;
