@@ -275,7 +275,6 @@ TEST_F(EditorTest, programFolderThatCannotBeWritten)
             && platform::IniFile(game.file("eqclient.ini")).readString("Defaults", "Log", "") == "TRUE"
             && !std::filesystem::exists(program.file("Vantor.ini"));
     });
-    ::chmod(game.path().c_str(), 0755);
     EXPECT_TRUE(held);
 }
 
