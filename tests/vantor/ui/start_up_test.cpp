@@ -8,6 +8,7 @@
 #include "vantor/ui/scene_picture.h"
 
 #include "common/already_running.h"
+#include "platform/ini_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,6 +55,8 @@ private slots:
     void folderWarnings();
     void noGameFolderAtAll();
     void folderWithoutTheGameProgram();
+    void setUpRunsOncePastAFailingStep();
+    void programFolderThatCannotBeWritten();
     void closeQuestion_data();
     void closeQuestion();
     void closeWithSaveThatFails();
@@ -296,6 +299,54 @@ void StartUpTest::folderWithoutTheGameProgram()
     QVERIFY(w.isVisible());
     QVERIFY(w.editor->loaded());
     QCOMPARE(w.eAutoJoin->text(), QStringLiteral("kelethin, rangers"));
+}
+
+// A folder stored as a number: the search fails, the failure is shown, and the rest of the set-up
+// still runs once.
+void StartUpTest::setUpRunsOncePastAFailingStep()
+{
+    WindowFixture f;
+    kst::setCommandLineForTest(kst::CmdModeNone, "");
+    {
+        platform::Registry key(RootKey::LocalMachine);
+        QVERIFY(key.openKey(SuiteKey, true));
+        key.writeInteger("EverQuestPath", 1);
+    }
+    vantor::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors[0].text, QStringLiteral("Invalid data type for 'EverQuestPath'"));
+    QCOMPARE(errors[1].text, QStringLiteral("Unable to access eqclient.ini!"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QVERIFY(!w.FirstActivate);
+    w.FormActivate();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+}
+
+// The program's own file cannot be written (here a folder stands in its place): the failure is shown
+// once, and the editor works on the game's file.
+void StartUpTest::programFolderThatCannotBeWritten()
+{
+    WindowFixture f;
+    std::filesystem::remove(f.program.file("Vantor.ini"));
+    std::filesystem::create_directory(f.program.file("Vantor.ini"));
+    vantor::TfMain &w = f.start();
+    auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(
+        errors.front().text, QString::fromStdString("Unable to write to " + f.program.file("Vantor.ini")));
+    QVERIFY(w.editor->loaded());
+    QCOMPARE(w.zScroll->maximum(), 69);
+    QCOMPARE(w.chatLabels[0]->text(), QStringLiteral("-unused-"));
+    w.xLog->click();
+    w.bCancel->click();
+    w.xLog->click();
+    w.bSave->click();
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
+    QVERIFY(!w.bSave->isEnabled());
+    QCOMPARE(platform::IniFile(f.game.file("eqclient.ini")).readString("Defaults", "Log", ""),
+        std::string("TRUE"));
 }
 
 void StartUpTest::closeQuestion_data()
