@@ -9,10 +9,11 @@
 
 namespace platform {
 
-enum class MessageKind { Confirmation, WarningQuestion, Warning, Error, Information };
+enum class MessageKind { Confirmation, ConfirmationWithCancel, WarningQuestion, Warning, Error, Information };
 
 // A box of the given kind: a confirmation (question icon) and a warning question (warning icon)
-// have Yes and No, Yes the default and No the escape button; the others have OK alone. The text is always plain text.
+// have Yes and No, Yes the default and No the escape button; a confirmation with cancel has Yes, No
+// and Cancel, Cancel the escape button; the others have OK alone. The text is always plain text.
 std::unique_ptr<QMessageBox> makeMessageBox(
     MessageKind kind, QWidget *parent, const QString &title, const QString &text);
 

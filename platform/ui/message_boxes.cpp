@@ -58,6 +58,18 @@ void WidgetMessageBoxes::information(QWidget *parent, const QString &title, cons
     runBox(MessageKind::Information, parent, title, text);
 }
 
+Answer MessageBoxes::confirmWithCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    switch (runBox(MessageKind::ConfirmationWithCancel, parent, title, text)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 MessageBoxes &messageBoxes()
 {
     return installedBoxes ? *installedBoxes : widgetBoxes();

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace platform {
 
+enum class Answer { Yes, No, Cancel };
+
 class MessageBoxes
 {
 public:
@@ -21,6 +23,10 @@ public:
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
+    // Yes/No/Cancel question, Yes the default button; Esc and the close box answer Cancel. Not
+    // pure, so boxes made for other programs need not answer it; those that answer the others
+    // should answer this one too.
+    virtual Answer confirmWithCancel(QWidget *parent, const QString &title, const QString &text);
 };
 
 // Real boxes (QMessageBox).

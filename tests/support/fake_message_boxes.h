@@ -16,7 +16,7 @@ namespace testing_support {
 class FakeMessageBoxes : public platform::MessageBoxes
 {
 public:
-    enum class Kind { Confirm, WarningQuestion, Warning, Error, Information };
+    enum class Kind { Confirm, WarningQuestion, Warning, Error, Information, ConfirmWithCancel };
 
     struct Call
     {
@@ -31,9 +31,15 @@ public:
     FakeMessageBoxes(const FakeMessageBoxes &) = delete;
     FakeMessageBoxes &operator=(const FakeMessageBoxes &) = delete;
 
-    // Answers for the next questions (confirmations and warning questions), in order; once used up, the default answers.
+    // Answers for the next questions (confirmations and warning questions), in order; once used up, the
+    // default answers.
     void queueAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
     void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
+    // Answers for the next Yes/No/Cancel questions; once used up, Cancel.
+    void queueThreeWayAnswers(std::initializer_list<platform::Answer> answers)
+    {
+        m_threeWay.insert(m_threeWay.end(), answers);
+    }
     std::size_t pendingAnswers() const { return m_answers.size(); }
 
     const std::vector<Call> &calls() const { return m_calls; }
@@ -68,6 +74,16 @@ public:
         m_calls.push_back({ Kind::Information, title, text, parent });
     }
 
+    platform::Answer confirmWithCancel(QWidget *parent, const QString &title, const QString &text) override
+    {
+        m_calls.push_back({ Kind::ConfirmWithCancel, title, text, parent });
+        if (m_threeWay.empty())
+            return platform::Answer::Cancel;
+        const platform::Answer given = m_threeWay.front();
+        m_threeWay.pop_front();
+        return given;
+    }
+
 private:
     bool answer(const Call &call)
     {
@@ -81,6 +97,7 @@ private:
 
     std::vector<Call> m_calls;
     std::deque<bool> m_answers;
+    std::deque<platform::Answer> m_threeWay;
     bool m_defaultAnswer = false;
 };
 

@@ -52,6 +52,8 @@ TEST_P(MessageBoxKindTest, BuildsTheBoxOfItsKind)
 INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxKindTest,
     ::testing::Values(BoxCase { "Confirmation", MessageKind::Confirmation, QMessageBox::Question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No },
+        BoxCase { "ConfirmationWithCancel", MessageKind::ConfirmationWithCancel, QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Cancel },
         BoxCase { "WarningQuestion", MessageKind::WarningQuestion, QMessageBox::Warning,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No },
         BoxCase { "Warning", MessageKind::Warning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
@@ -140,6 +142,16 @@ TEST(WidgetMessageBoxes, ClosingTheConfirmationAnswersNo)
     });
     platform::WidgetMessageBoxes boxes;
     EXPECT_FALSE(boxes.confirm(nullptr, "Vantor", "Save changes?"));
+}
+
+TEST(WidgetMessageBoxes, ClosingTheThreeWayQuestionAnswersCancel)
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    platform::WidgetMessageBoxes boxes;
+    EXPECT_EQ(boxes.confirmWithCancel(nullptr, "Vantor", "Save changes?"), platform::Answer::Cancel);
 }
 
 TEST(WidgetMessageBoxes, ErrorBoxClosesWithEnter)

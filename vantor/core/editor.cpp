@@ -1,0 +1,374 @@
+#include "vantor/core/editor.h"
+
+#include "vantor/core/chat_types.h"
+#include "vantor/core/ini_keys.h"
+#include "vantor/core/scheme_names.h"
+
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+
+#include <algorithm>
+
+namespace vantor {
+
+const std::array<SwitchKey, SwitchCount> SwitchKeys = { {
+    { "Log", "TRUE", "FALSE", false },
+    { "RunMode", "TRUE", "FALSE", false },
+    { "ShowInspectMessage", "TRUE", "FALSE", true },
+    { "InspectOthers", "TRUE", "FALSE", true },
+    { "AttackOnAssist", "TRUE", "FALSE", true },
+    { "ShowDynamicLights", "TRUE", "FALSE", false },
+    { "ShowSpellEffects", "1", "0", true },
+    { "ServerFilter", "1", "0", false },
+} };
+
+namespace {
+
+// No value read from a file can hold a line break, so this default tells a missing key apart.
+constexpr char Missing[] = "\n";
+
+// Writes the value only when the key does not already hold it, so that a save without edits leaves
+// a file byte for byte as it was and a file that cannot be written is only a failure when
+// something in it had to change.
+void writeIfChanged(
+    platform::IniFile &ini, const std::string &section, const std::string &key, const std::string &value)
+{
+    if (ini.readString(section, key, Missing) != value)
+        ini.writeString(section, key, value);
+}
+
+void writeColour(platform::IniFile &ini, const std::string &section, int n, Colour colour)
+{
+    writeIfChanged(ini, section, RedKey(n), platform::intToStr(RedOf(colour)));
+    writeIfChanged(ini, section, GreenKey(n), platform::intToStr(GreenOf(colour)));
+    writeIfChanged(ini, section, BlueKey(n), platform::intToStr(BlueOf(colour)));
+}
+
+// The reads of one operation come from one copy of the file held in memory, not from the file once
+// for every key; the copy is dropped unwritten.
+class IniReader
+{
+public:
+    explicit IniReader(const std::string &path)
+        : m_file(path)
+    {
+        m_file.beginUpdate();
+    }
+    ~IniReader() { m_file.cancelUpdate(); }
+    IniReader(const IniReader &) = delete;
+    IniReader &operator=(const IniReader &) = delete;
+
+    const platform::IniFile &operator*() const { return m_file; }
+    const platform::IniFile *operator->() const { return &m_file; }
+
+private:
+    platform::IniFile m_file;
+};
+
+} // namespace
+
+Editor::Editor(std::string programFolder)
+    : m_programFolder(std::move(programFolder))
+{ }
+
+void Editor::setGameFolder(const std::string &folder)
+{
+    m_gameFolder = folder;
+    m_clientIni.clear();
+    // Without a game folder nothing is looked for in the current folder.
+    if (!folder.empty() && platform::fileExistsNoCase(folder, ClientIniName))
+        m_clientIni = platform::resolveNoCase(folder, ClientIniName);
+}
+
+std::string Editor::vantorIniPath() const
+{
+    return m_programFolder + VantorIniName;
+}
+
+void Editor::setScrollPosition(int position)
+{
+    m_scroll = std::clamp(position, 0, scrollMaximum());
+}
+
+Colour Editor::DisplayColour(Colour colour) const
+{
+    return overlayView && colour == 0 ? 0xFFFFFF : colour;
+}
+
+ChatLine Editor::lineAt(int line) const
+{
+    const std::size_t slot = std::size_t(std::clamp(m_scroll + line, 0, SlotCount - 1));
+    const std::string number = platform::intToStr(std::int64_t(slot) + 1);
+    ChatLine shown;
+    shown.colour = DisplayColour(Colours[slot]);
+    shown.caption = Messages[slot].empty() ? "-unused-" : Messages[slot];
+    shown.hint = number + " - " + (Descriptions[slot].empty() ? "Unused at this time" : Descriptions[slot]);
+    return shown;
+}
+
+std::string Editor::schemeText() const
+{
+    return schemeIndex >= 0 && schemeIndex < int(schemes.size()) ? schemes[std::size_t(schemeIndex)]
+                                                                 : std::string();
+}
+
+void Editor::markChanged()
+{
+    buttons.save = true;
+    buttons.cancel = true;
+    buttons.reset = true;
+}
+
+void Editor::readColours(const platform::IniFile &ini, const std::string &section)
+{
+    for (int n = 1; n <= m_count; ++n)
+        Colours[std::size_t(n - 1)] = PackColour(ini.readInteger(section, RedKey(n), 0),
+            ini.readInteger(section, GreenKey(n), 0), ini.readInteger(section, BlueKey(n), 0));
+}
+
+void Editor::clearAboveCount()
+{
+    for (std::size_t slot = std::size_t(m_count); slot < SlotCount; ++slot) {
+        Colours[slot] = 0;
+        Messages[slot].clear();
+        Descriptions[slot].clear();
+    }
+}
+
+std::string Editor::LoadSettings()
+{
+    if (!hasGameFolder())
+        return {};
+    std::string failure;
+    try {
+        WriteChatTypeDefaults(m_programFolder);
+    } catch (const platform::IniError &error) {
+        // A program folder that cannot be written (a system-wide install): the editor goes on with
+        // the file as it is and the game's settings.
+        if (!m_defaultsFailureShown)
+            failure = error.what();
+        m_defaultsFailureShown = true;
+    }
+    const IniReader vantorIni(vantorIniPath());
+    const IniReader clientIni(m_clientIni);
+
+    // Below 80 only when the file could not be brought up to the 80 types the editor knows.
+    m_count = std::clamp(vantorIni->readInteger(GlobalSection, CountKey, 0), std::int32_t(ChatTypeCount),
+        std::int32_t(MaxChatTypes));
+    setScrollPosition(m_scroll);
+
+    for (std::size_t i = 0; i < SwitchCount; ++i)
+        switches[i] = platform::upperCase(clientIni->readString(DefaultsSection, SwitchKeys[i].key, ""))
+            == SwitchKeys[i].on;
+    autoJoin = clientIni->readString(DefaultsSection, AutoJoinKey, "");
+
+    schemes = vantorIni->readSection(SchemesSection);
+    schemes.insert(schemes.begin(), DefaultSchemeName);
+    schemeIndex = -1;
+    buttons.schemeList = true;
+    const std::string stored = vantorIni->readString(GlobalSection, SchemeKey, "");
+    if (!stored.empty()) {
+        const auto found = std::find_if(schemes.begin(), schemes.end(),
+            [&](const std::string &item) { return platform::sameText(item, stored); });
+        if (found != schemes.end()) {
+            schemeIndex = int(found - schemes.begin());
+            buttons.saveScheme = false;
+            buttons.deleteScheme = schemeIndex != 0;
+        } else {
+            buttons.saveScheme = true;
+            buttons.deleteScheme = false;
+        }
+    } else {
+        buttons.saveScheme = true;
+    }
+
+    readColours(*clientIni, TextColoursSection);
+    for (int n = 1; n <= m_count; ++n) {
+        Messages[std::size_t(n - 1)] = vantorIni->readString(UserSection(n), MessageKey, "");
+        Descriptions[std::size_t(n - 1)] = vantorIni->readString(UserSection(n), DescriptionKey, "");
+    }
+    clearAboveCount();
+
+    m_loaded = true;
+    buttons.save = false;
+    buttons.cancel = false;
+    buttons.reset = true;
+    return failure;
+}
+
+void Editor::Save()
+{
+    if (!m_loaded)
+        return;
+    platform::IniFile clientIni(m_clientIni);
+    clientIni.beginUpdate();
+    for (std::size_t i = 0; i < SwitchCount; ++i)
+        writeIfChanged(clientIni, DefaultsSection, SwitchKeys[i].key,
+            switches[i] ? SwitchKeys[i].on : SwitchKeys[i].off);
+    writeIfChanged(clientIni, DefaultsSection, AutoJoinKey, autoJoin);
+    for (int n = 1; n <= m_count; ++n)
+        writeColour(clientIni, TextColoursSection, n, Colours[std::size_t(n - 1)]);
+    clientIni.commitUpdate();
+
+    // The game's settings are saved; what follows only remembers the scheme and the texts.
+    buttons.save = false;
+    buttons.cancel = false;
+
+    platform::IniFile vantorIni(vantorIniPath());
+    vantorIni.beginUpdate();
+    writeIfChanged(vantorIni, GlobalSection, CountKey, platform::intToStr(m_count));
+    writeIfChanged(vantorIni, GlobalSection, SchemeKey, schemeText());
+    for (int n = 1; n <= m_count; ++n) {
+        writeIfChanged(vantorIni, UserSection(n), MessageKey, Messages[std::size_t(n - 1)]);
+        writeIfChanged(vantorIni, UserSection(n), DescriptionKey, Descriptions[std::size_t(n - 1)]);
+    }
+    try {
+        vantorIni.commitUpdate();
+    } catch (const platform::IniError &) {
+        // The load already said once that the program folder cannot be written.
+        if (!m_defaultsFailureShown)
+            throw;
+    }
+}
+
+void Editor::Reset()
+{
+    if (!m_loaded)
+        return;
+    for (std::size_t i = 0; i < SwitchCount; ++i)
+        switches[i] = SwitchKeys[i].resetValue;
+    autoJoin.clear();
+    schemeIndex = 0;
+    buttons.saveScheme = false;
+    buttons.deleteScheme = false;
+    readColours(*IniReader(vantorIniPath()), DefaultColoursSection);
+    clearAboveCount();
+    buttons.save = true;
+    buttons.cancel = true;
+    buttons.reset = false;
+}
+
+void Editor::setSwitch(Switch which, bool checked)
+{
+    if (!m_loaded)
+        return;
+    switches[std::size_t(which)] = checked;
+    markChanged();
+}
+
+void Editor::setAutoJoin(const std::string &text)
+{
+    if (!m_loaded || text == autoJoin)
+        return;
+    autoJoin = text;
+    markChanged();
+}
+
+void Editor::acceptChannels(const std::string &text)
+{
+    if (!m_loaded)
+        return;
+    setAutoJoin(text);
+    buttons.save = true;
+    buttons.cancel = true;
+}
+
+void Editor::setLineColour(int line, Colour colour)
+{
+    if (!m_loaded || line < 0 || line >= VisibleLines)
+        return;
+    Colours[std::size_t(m_scroll + line)] = ValidColour(colour);
+    schemeIndex = -1;
+    buttons.saveScheme = true;
+    buttons.deleteScheme = false;
+    markChanged();
+}
+
+void Editor::ApplyScheme(int index)
+{
+    if (!m_loaded)
+        return;
+    if (index < 0 || index >= int(schemes.size())) {
+        schemeIndex = -1;
+        buttons.saveScheme = true;
+        buttons.deleteScheme = false;
+        return;
+    }
+    schemeIndex = index;
+    buttons.saveScheme = false;
+    const std::string &name = schemes[std::size_t(index)];
+    const bool isDefault = name == DefaultSchemeName;
+    buttons.deleteScheme = !isDefault;
+    readColours(
+        *IniReader(vantorIniPath()), isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
+    clearAboveCount();
+    markChanged();
+}
+
+void Editor::SaveScheme(SchemeQuestions &questions)
+{
+    if (!m_loaded)
+        return;
+    std::string name;
+    if (!questions.askSchemeName(name))
+        return;
+    if (platform::lowerCase(name) == "default") {
+        questions.schemeError("The Default Colour Scheme can not be overwritten.");
+        return;
+    }
+    if (const std::string problem = SchemeNameProblem(name); !problem.empty()) {
+        questions.schemeError(problem);
+        return;
+    }
+    const auto found = std::find_if(schemes.begin(), schemes.end(),
+        [&](const std::string &item) { return platform::sameText(item, name); });
+    if (found != schemes.end()) {
+        name = *found;
+        if (!questions.confirmScheme("Are you sure you want to replace the Colour Scheme \"" + name + "\"?"))
+            return;
+    }
+
+    // Written before the list changes, so a refused write leaves no item behind.
+    platform::IniFile ini(vantorIniPath());
+    ini.beginUpdate();
+    ini.writeString(SchemesSection, name, "");
+    for (int n = 1; n <= m_count; ++n) {
+        const Colour colour = Colours[std::size_t(n - 1)];
+        ini.writeString(SchemeSection(name), RedKey(n), platform::intToStr(RedOf(colour)));
+        ini.writeString(SchemeSection(name), GreenKey(n), platform::intToStr(GreenOf(colour)));
+        ini.writeString(SchemeSection(name), BlueKey(n), platform::intToStr(BlueOf(colour)));
+    }
+    ini.commitUpdate();
+
+    if (found != schemes.end()) {
+        schemeIndex = int(found - schemes.begin());
+    } else {
+        schemes.push_back(name);
+        schemeIndex = int(schemes.size()) - 1;
+    }
+    buttons.saveScheme = false;
+    buttons.deleteScheme = true;
+}
+
+void Editor::DeleteScheme(SchemeQuestions &questions)
+{
+    if (!m_loaded || schemeIndex <= 0 || schemeIndex >= int(schemes.size()))
+        return;
+    const std::string name = schemes[std::size_t(schemeIndex)];
+    if (!questions.confirmScheme("Are you sure you want to delete the Colour Scheme \"" + name + "\"?"))
+        return;
+    platform::IniFile ini(vantorIniPath());
+    ini.beginUpdate();
+    ini.deleteKey(SchemesSection, name);
+    for (int n = 1; n <= m_count; ++n) {
+        ini.deleteKey(SchemeSection(name), RedKey(n));
+        ini.deleteKey(SchemeSection(name), GreenKey(n));
+        ini.deleteKey(SchemeSection(name), BlueKey(n));
+    }
+    ini.commitUpdate();
+    schemes.erase(schemes.begin() + schemeIndex);
+    schemeIndex = -1;
+}
+
+} // namespace vantor

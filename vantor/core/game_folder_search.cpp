@@ -1,0 +1,28 @@
+#include "vantor/core/game_folder_search.h"
+
+#include "common/command_line.h"
+#include "common/game_folder.h"
+#include "common/text_helpers.h"
+
+namespace vantor {
+
+GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog)
+{
+    GameFolderResult result;
+    int code = kst::GameFolderFound;
+    kst::FindGameFolder(code, dialog, result.folder);
+    if (code == kst::GameFolderArgumentInvalid)
+        result.status = " WARNING: Specified directory (" + kst::CmdArgument() + ") not found!";
+    else if (code == kst::GameFolderTestInstallInvalid)
+        result.status = " WARNING: EverQuest Test directory not found!";
+    if (result.folder.empty()) {
+        result.status = " ERROR: EverQuest directory not found!";
+    } else {
+        result.folder = kst::EnsureTrailingBackslash(result.folder);
+        if (kst::IsGameFolderInvalid(result.folder))
+            result.status = " ERROR: EverQuest directory is not valid!";
+    }
+    return result;
+}
+
+} // namespace vantor

@@ -1,0 +1,266 @@
+// The main window: its creation, the one-time set-up of its first activation, and closing.
+
+#include "vantor/ui/RMmain.h"
+
+#include "vantor/core/game_folder_search.h"
+#include "vantor/ui/RMjoin.h"
+#include "vantor/ui/RMsave.h"
+#include "vantor/ui/chat_label.h"
+#include "vantor/ui/dialogs.h"
+
+#include "common/kstlib.h"
+#include "common/ui/folder_dialog.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <exception>
+
+namespace vantor {
+
+namespace {
+
+constexpr const char *AppPathsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vantor.exe";
+constexpr const char *Version = "1.3";
+
+// A stored position: missing or not a number counts as 0.
+int storedPosition(const platform::Registry &key, const char *name)
+{
+    return platform::strToIntDef(key.readString(name), 0);
+}
+
+} // namespace
+
+QString TfMain::applicationTitle()
+{
+    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
+        return app->title();
+    return QStringLiteral("Vantor");
+}
+
+TfMain::TfMain(const std::string &programFile, QWidget *parent)
+    : QWidget(parent)
+    , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
+{
+    createComponents();
+    connectHandlers();
+    enableEditing(false);
+    editor = std::make_unique<Editor>(kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile)));
+    FormCreate();
+    // The two dialogs are made after the main form, as the program entry makes them.
+    fSaveS = new TfSaveS(this);
+    fChannels = new TfChannels(this);
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::setDialogs(Dialogs *dialogs)
+{
+    m_dialogs = dialogs;
+}
+
+Dialogs &TfMain::dialogs()
+{
+    if (m_dialogs)
+        return *m_dialogs;
+    if (!m_widgetDialogs)
+        m_widgetDialogs = std::make_unique<WidgetDialogs>();
+    return *m_widgetDialogs;
+}
+
+std::array<QCheckBox *, SwitchCount> TfMain::switchBoxes() const
+{
+    return { xLog, xRun, xInspectMsg, xInspect, xAttack, xLights, xEffects, xFilter };
+}
+
+void TfMain::showError(const QString &text)
+{
+    platform::messageBoxes().error(this, applicationTitle(), text);
+}
+
+void TfMain::runSetUpStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TfMain::FormCreate()
+{
+    FirstActivate = true;
+    OverlayView = false;
+    ProgramFolder = editor->programFolder();
+    // The form is made before the message loop runs: a failure of the store is shown as a
+    // handler's failure would be, and the window keeps the platform's placement.
+    try {
+        platform::Registry registry(platform::RootKey::LocalMachine);
+        if (registry.openKey(AppPathsKey, true)) {
+            registry.writeString("", m_programFile);
+            registry.writeString("Path", ProgramFolder);
+            registry.closeKey();
+        }
+        if (registry.openKey(ProgramKey, true)) {
+            registry.writeString("", "Vantor");
+            registry.writeString("Version", Version);
+            registry.writeString("Build", "1.3.1.1");
+            registry.closeKey();
+        }
+        platform::Registry position(platform::RootKey::CurrentUser);
+        if (!position.openKey(ProgramKey, true))
+            return;
+        const int left = storedPosition(position, "Left");
+        if (left <= 0) {
+            platform::centreOnScreen(this);
+        } else {
+            move(kst::AtLeastOne(left), y());
+            const int top = storedPosition(position, "Top");
+            if (top <= 0)
+                platform::centreOnScreen(this);
+            else
+                move(kst::AtLeastOne(left), kst::AtLeastOne(top));
+        }
+        position.closeKey();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TfMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_activationScheduled) {
+        m_activationScheduled = true;
+        // The first activation once the window stands on the screen, also where no window manager
+        // activates it.
+        QTimer::singleShot(0, this, &TfMain::FormActivate);
+    }
+}
+
+void TfMain::FormActivate()
+{
+    // A dialog of the one-time set-up may let the window be activated again meanwhile.
+    if (m_setUpRunning || !FirstActivate)
+        return;
+    m_setUpRunning = true;
+    bool clientIniFound = false;
+    // Each step runs also when an earlier one failed, so the set-up is done once and only once.
+    runSetUpStep([&] {
+        m_caption += QStringLiteral(" ") + QString::fromLatin1(Version);
+        setWindowTitle(m_caption);
+    });
+    runSetUpStep([&] {
+        const GameFolderResult found = FindGameFolder(dPath);
+        GameFolder = found.folder;
+        if (!found.status.empty())
+            gStatus->showMessage(platform::fromLatin1(found.status));
+    });
+    runSetUpStep(
+        [&] { gStatus->setToolTip(plainHint(platform::fromFileName("EverQuest folder = " + GameFolder))); });
+    runSetUpStep([&] {
+        iBack->setVisible(true);
+        platform::Registry settings(platform::RootKey::CurrentUser);
+        if (settings.openKey(SettingsKey, true)) {
+            settings.deleteValue("View");
+            settings.closeKey();
+            OverlayView = true;
+            editor->overlayView = true;
+        }
+    });
+    runSetUpStep([&] {
+        editor->setGameFolder(GameFolder);
+        clientIniFound = editor->hasGameFolder();
+        if (clientIniFound) {
+            for (int k = 0; k < VisibleLines; ++k)
+                Lines[std::size_t(k)] = chatLabels[std::size_t(k)];
+            editor->setScrollPosition(0);
+            LoadSettings();
+        }
+    });
+    FirstActivate = false;
+    m_setUpRunning = false;
+    if (!clientIniFound) {
+        platform::messageBoxes().error(
+            this, QStringLiteral("Error"), QStringLiteral("Unable to access eqclient.ini!"));
+        close();
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TfMain::FormCloseQuery(bool &canClose)
+{
+    canClose = true;
+    if (!bSave->isEnabled())
+        return;
+    switch (platform::messageBoxes().confirmWithCancel(this, applicationTitle(),
+        QStringLiteral("You have made modified your EQ Settings. Do you want to save changes?"))) {
+    case platform::Answer::Cancel:
+        canClose = false;
+        break;
+    case platform::Answer::Yes:
+        // A save that failed keeps the window open with its edits.
+        canClose = bSaveClick();
+        break;
+    case platform::Answer::No:
+        break;
+    }
+}
+
+void TfMain::FormClose()
+{
+    try {
+        platform::Registry position(platform::RootKey::CurrentUser);
+        if (!position.openKey(ProgramKey, true))
+            return;
+        position.writeString("Left", platform::intToStr(kst::AtLeastOne(x())));
+        position.writeString("Top", platform::intToStr(kst::AtLeastOne(y())));
+        position.closeKey();
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TfMain::bExitClick()
+{
+    close();
+}
+
+void TfMain::keyPressEvent(QKeyEvent *event)
+{
+    // Esc clicks Cancel while it is enabled (a reload); it never closes the window.
+    if (event->key() == Qt::Key_Escape) {
+        if (bCancel->isEnabled())
+            bCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vantor
