@@ -1,5 +1,6 @@
 #include "dravik/core/rule_blocks.h"
 
+#include "dravik/core/line_rules_2.h"
 #include "dravik/core/run_state.h"
 
 namespace dravik {
@@ -32,8 +33,14 @@ bool LineRulesIBlock(RunState &)
     return false;
 }
 
-bool LineRulesIIBlock(RunState &)
+bool LineRulesIIBlock(RunState &run)
 {
+    for (const LineRuleII &rule : LineRulesII()) {
+        if (rule.test(rule, run)) {
+            rule.take(rule, run);
+            return true;
+        }
+    }
     return false;
 }
 
