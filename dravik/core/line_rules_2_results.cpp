@@ -1,44 +1,51 @@
-// Rules 45-90: spell results, item effects, further results, events and the "You are " states.
+// Rules 45-90 that do more than count one entry: spell results, item effects, resists, the
+// "You were " events and the "You are " states.
 
 #include "dravik/core/line_rules_2_ops.h"
 
-namespace dravik::rules2 {
+#include <array>
 
-// ---- Spell results, item effects, further results and events (rules 45-56)
+namespace dravik::rules2 {
 
 namespace {
 
+// Rules 45 and 46 from their work text on.
 void countSpellResult(RunState &run, std::string work)
 {
     if (work.compare(0, 3, "is ") == 0)
         work.erase(0, 3);
-    work = cutAt(cutAt(work, "!"), ".");
+    work = CutAt(CutAt(work, "!"), ".");
     if (work == "would not have taken hold on your target" || work == "did not take hold")
         work = "wouldn't take hold";
     writeCompatible(run);
     CountOne(run.tables[TableId::gResults], Capitalize(work));
 }
 
+int nameLength(const RunState &run)
+{
+    return static_cast<int>(run.facts.CharacterName.size());
+}
+
 } // namespace
 
-void take45(const LineRuleII &, RunState &run)
+void spellResult(RunState &run)
 {
-    countSpellResult(run, fromChar(run.LineText, 12));
+    countSpellResult(run, FromCharacter(run.LineText, 12));
 }
 
-bool test46(const LineRuleII &, const RunState &run)
+bool ownSpellTest(const RunState &run, const RuleLine &line)
 {
-    return startsWith(run, run.facts.CharacterName + "'s spell ");
+    return StartsWith(line, run.facts.CharacterName + "'s spell ");
 }
 
-void take46(const LineRuleII &, RunState &run)
+void ownSpellResult(RunState &run)
 {
-    countSpellResult(run, fromChar(run.LineText, std::int64_t(run.facts.CharacterName.size()) + 10));
+    countSpellResult(run, FromCharacter(run.LineText, nameLength(run) + 10));
 }
 
-void take47(const LineRuleII &, RunState &run)
+void resisted(RunState &run)
 {
-    const std::string spell = cutAt(cutAt(fromChar(run.LineText, 26), " spell."), ".");
+    const std::string spell = CutAt(CutAt(FromCharacter(run.LineText, 26), " spell."), ".");
     writeCompatible(run);
     StatTable &spells = run.tables[TableId::gSpells];
     if (const int row = FindRow(spells, spell))
@@ -48,77 +55,77 @@ void take47(const LineRuleII &, RunState &run)
     CountOne(run.tables[TableId::gResults], "Resisted");
 }
 
-bool test49(const LineRuleII &, const RunState &run)
+bool itemEffectTest(const RunState &, const RuleLine &line)
 {
-    if (!startsWith(run, "Your "))
+    if (!StartsWith(line, "Your "))
         return false;
-    for (const char *excluded : { " XML ", " Current Setting", " Location ", " spell ", " fades" }) {
-        if (contains(run, excluded))
+    for (std::string_view excluded : { " XML ", " Current Setting", " Location ", " spell ", " fades" }) {
+        if (ContainsUnquoted(line, excluded) > 0)
             return false;
     }
-    const char sixth = run.LineText.size() >= 6 ? run.LineText[5] : '\0';
-    return !(sixth >= 'a' && sixth <= 'z');
+    // The first character after "Your " (a line of "Your " alone has none).
+    const std::string_view text = line.text();
+    return !(text.size() > 5 && text[5] >= 'a' && text[5] <= 'z');
 }
 
-void take49(const LineRuleII &, RunState &run)
+void itemEffect(RunState &run)
 {
-    const std::string effect = cutAt(fromChar(run.LineText, 6), ".");
+    const std::string effect = CutAt(FromCharacter(run.LineText, 6), ".");
     writeCompatible(run);
     CountOne(run.tables[TableId::gFocus], effect);
 }
 
-void take54(const LineRuleII &, RunState &run)
+void resistedByYou(RunState &run)
 {
-    const std::string spell = cutAt(cutAt(cutAt(fromChar(run.LineText, 16), " spell"), "."), "!");
+    const std::string spell = CutAt(CutAt(CutAt(FromCharacter(run.LineText, 16), " spell"), "."), "!");
     writeCompatible(run);
     CountOne(run.tables[TableId::gActions], "Resist " + spell);
 }
 
-bool test56(const LineRuleII &, const RunState &run)
+bool youWereTest(const RunState &, const RuleLine &line)
 {
-    return startsWith(run, "You were ") && !startsWith(run, "You were JUST KIDDING")
-        && !startsWith(run, "You were removed");
+    return StartsWith(line, "You were ") && !StartsWith(line, "You were JUST KIDDING")
+        && !StartsWith(line, "You were removed");
 }
 
-void take56(const LineRuleII &, RunState &run)
+void youWere(RunState &run)
 {
-    const std::string work = cutAt(cutAt(cutAt(fromChar(run.LineText, 10), " for "), "."), "!");
-    // The blows are taken and not counted, as rule 32 does with its own.
-    for (const char *blow : { "slammed", "struck", "lacerated" }) {
-        if (kst::PosNoCaseUnquoted(blow, work) > 0)
+    const std::string work = CutAt(CutAt(CutAt(FromCharacter(run.LineText, 10), " for "), "."), "!");
+    // The blows are taken and neither kept nor counted.
+    for (std::string_view blow : { "slammed", "struck", "lacerated" }) {
+        if (PosUnquoted(blow, work) > 0)
             return;
     }
     writeCompatible(run);
     CountOne(run.tables[TableId::gEvents], Capitalize(work));
 }
 
-// ---- Rule 90: the states after "You are "
-
-bool test90(const LineRuleII &, const RunState &run)
+bool youAreTest(const RunState &, const RuleLine &line)
 {
-    static const std::array<const char *, 30> passed = { "You are adorned", "You are already",
+    // Lines that start with one of these go on to the character's own lines (rules 91-100).
+    static constexpr std::array<std::string_view, 30> passedOn = { "You are adorned", "You are already",
         "You are amazed", "You are as quiet", "You are bathed", "You are being bandaged", "You are blasted",
         "You are burned", "You are conscious", "You are currently", "You are encased", "You are engulfed",
         "You are enveloped", "You are inspecting", "You are low", "You are missing", "You are no longer",
         "You are not", "You are not a member", "You are now", "You are pelted", "You are pierced",
         "You are slammed", "You are so happy", "You are struck", "You are surrounded", "You are too far",
         "You are unstunned", "You are unable", "You are wracked" };
-    if (!startsWith(run, "You are "))
+    if (!StartsWith(line, "You are "))
         return false;
-    for (const char *phrase : passed) {
-        if (startsWith(run, phrase))
+    for (std::string_view phrase : passedOn) {
+        if (StartsWith(line, phrase))
             return false;
     }
     return true;
 }
 
-void take90(const LineRuleII &, RunState &run)
+void youAre(RunState &run)
 {
     writeCompatible(run);
-    std::string work = cutAt(cutAt(fromChar(run.LineText, 9), "."), "!");
-    if (kst::PosNoCaseUnquoted("blinded", work) == 1)
+    std::string work = CutAt(CutAt(FromCharacter(run.LineText, 9), "."), "!");
+    if (PosUnquoted("blinded", work) == 1)
         work = "Blinded";
-    std::string lower = platform::lowerCase(work);
+    std::string lower = LowerCase(work);
     if (lower == "out of food and low on drink")
         work = lower = "out of food";
     else if (lower == "out of drink and low on food")
@@ -129,10 +136,10 @@ void take90(const LineRuleII &, RunState &run)
         CountOne(events, "Out of drink");
         return;
     }
-    static const std::array<const char *, 11> counted
+    static constexpr std::array<std::string_view, 11> counted
         = { "encumbered", "stunned", "out of food", "out of drink", "hungry", "thirsty", "bleeding to death",
               "drowning", "mesmerized", "blinded", "ensnared" };
-    for (const char *state : counted) {
+    for (std::string_view state : counted) {
         if (lower == state) {
             CountOne(events, Capitalize(work));
             return;

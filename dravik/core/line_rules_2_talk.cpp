@@ -1,25 +1,22 @@
-// Rules 91-125: the character's own chat and melee, considers, melee by mobs, vendor talk and the
-// chat of other players.
+// Rules 100-125 that do more than save one chat line: the character's own melee, considers, melee
+// by mobs, vendor talk and the "sender -> recipient" tells.
 
 #include "dravik/core/line_rules_2_ops.h"
+
+#include <array>
 
 namespace dravik::rules2 {
 
 namespace {
 
-// The damage of a hit: the text after the first " for " of text, up to its first " points"; "0"
-// when either is missing.
-std::string damageOf(const std::string &text, const std::string &afterFor)
+// The text before the first " points" of text (found as by *cut at*); "0" when there is none.
+std::string damageBeforePoints(std::string_view text)
 {
-    const int f = kst::PosNoCaseUnquoted(afterFor, text);
-    if (f < 1)
-        return "0";
-    const std::string rest = platform::copyFrom(text, f + std::int64_t(afterFor.size()));
-    const int p = kst::PosNoCaseUnquoted(" points", rest);
-    return p > 0 ? rest.substr(0, static_cast<std::size_t>(p - 1)) : std::string("0");
+    const int p = PosUnquoted(" points", text);
+    return p > 0 ? FirstCharacters(text, p - 1) : std::string("0");
 }
 
-// A hit's damage replaces the maximum when it reads at least as high (text that is no number, "?"
+// A hit's damage becomes the maximum when it reads at least as high (text that is no number, "?"
 // included, reads as 0).
 void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
 {
@@ -27,6 +24,7 @@ void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
         attacks.setCell(row, 3, damage);
 }
 
+// gYAttacks and gMAttacks: Misses, Hits, Max Damage.
 void countHit(StatTable &attacks, const std::string &name, const std::string &damage)
 {
     if (const int row = FindRow(attacks, name)) {
@@ -47,21 +45,23 @@ void countMiss(StatTable &attacks, const std::string &name)
 
 } // namespace
 
-// ---- Rule 100: the character's own melee
-
-void take100(const LineRuleII &, RunState &run)
+void ownMelee(RunState &run)
 {
-    const std::string &text = run.LineText;
     std::string verb;
     std::string damage;
     bool hit = false;
-    if (contains(run, " points of damage") && contains(run, " for ")) {
+    if (lineContains(run, " points of damage") && lineContains(run, " for ")) {
         hit = true;
-        const std::string work = fromChar(text, 5);
-        verb = cutAt(work, " ");
-        damage = work.find(' ') != std::string::npos ? damageOf(work, " for ") : std::string("0");
-    } else if (startsWith(run, "You try to ") && contains(run, ", but miss!")) {
-        verb = cutAt(fromChar(text, 12), " ");
+        const std::string work = FromCharacter(run.LineText, 5);
+        verb = CutAt(work, " ");
+        damage = "0";
+        if (work.find(' ') != std::string::npos) {
+            const int f = PosUnquoted(" for ", work);
+            if (f > 0)
+                damage = damageBeforePoints(FromCharacter(work, f + 5));
+        }
+    } else if (StartsWith(run.ruleLine(), "You try to ") && lineContains(run, ", but miss!")) {
+        verb = CutAt(FromCharacter(run.LineText, 12), " ");
     } else {
         run.SpecialAttack.clear();
         return;
@@ -79,15 +79,13 @@ void take100(const LineRuleII &, RunState &run)
     run.SpecialAttack.clear();
 }
 
-// ---- Considers (rules 101-110)
-
-void takeConsider(RunState &run, const char *nameEnd, const std::string &word)
+void consider(RunState &run, std::string_view nameEnd, const std::string &word)
 {
     if (!IsProperName(run.LineText))
         return;
     writeCompatible(run);
-    const int p = kst::PosNoCaseUnquoted(nameEnd, run.LineText);
-    const std::string npc = run.LineText.substr(0, static_cast<std::size_t>(p > 0 ? p - 1 : 0));
+    // The blank before the name-end word stays part of the name.
+    const std::string npc = FirstCharacters(run.LineText, ContainsUnquoted(run.ruleLine(), nameEnd) - 1);
     StatTable &cons = run.tables[TableId::gCons];
     if (const int row = FindRow(cons, npc)) {
         cons.setCell(row, 0, npc);
@@ -98,72 +96,67 @@ void takeConsider(RunState &run, const char *nameEnd, const std::string &word)
     }
 }
 
-// Rule 110: the word between "regards you " and the first "--" of the line.
-std::string considerWord(const RunState &run)
+void considerInOwnWords(RunState &run)
 {
-    const std::string &text = run.LineText;
-    const int p = kst::PosNoCaseUnquoted("regards you ", text);
-    const std::size_t start = static_cast<std::size_t>(p - 1) + 12;
+    // The word runs from right after "regards you " to just before the first "--" of the line; a
+    // blank before the "--" belongs to it. Empty when no "--" follows.
+    const std::string_view text = run.LineText;
+    const int start = ContainsUnquoted(run.ruleLine(), "regards you ") + 12;
     const std::size_t dashes = text.find("--");
-    if (p < 1 || dashes == std::string::npos || dashes < start)
-        return std::string();
-    return text.substr(start, dashes - start);
+    const int end = dashes == std::string_view::npos ? 0 : static_cast<int>(dashes) + 1;
+    consider(run, "regards", Characters(text, start, end - 1));
 }
 
-// ---- Melee by mobs (rules 111-113)
-
-void take111(const LineRuleII &, RunState &run)
+void mobAvoided(RunState &run)
 {
     run.SpecialAttack.clear();
-    const int p = kst::PosNoCaseUnquoted("YOU, but YOU ", run.LineText);
-    const std::string work = cutAt(cutAt(fromChar(run.LineText, p + 13), "."), "!");
-    const std::string lower = platform::lowerCase(work);
+    const int p = ContainsUnquoted(run.ruleLine(), "YOU, but YOU ");
+    const std::string work = CutAt(CutAt(FromCharacter(run.LineText, p + 13), "."), "!");
+    const std::string lower = LowerCase(work);
     if (lower == "are protected" || lower == "are invulnerable" || lower == "are already invisible")
         return;
     writeCompatible(run);
     CountOne(run.tables[TableId::gActions], Capitalize(work));
 }
 
-void take112(const LineRuleII &, RunState &run)
+void mobHit(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!contains(run, " points of damage"))
+    if (!lineContains(run, " points of damage"))
         return;
     writeCompatible(run);
-    const std::string &text = run.LineText;
-    const int p = kst::PosNoCaseUnquoted(" YOU for ", text);
-    std::string verb = Capitalize(LastWord(text.substr(0, static_cast<std::size_t>(p - 1))));
-    const std::string rest = fromChar(text, p + 9);
-    const int points = kst::PosNoCaseUnquoted(" points", rest);
-    const std::string damage = points > 0 ? rest.substr(0, static_cast<std::size_t>(points - 1)) : "0";
+    const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
+    std::string verb = Capitalize(LastWord(FirstCharacters(run.LineText, p - 1)));
+    const std::string damage = damageBeforePoints(FromCharacter(run.LineText, p + 9));
+    // Bashes gives Bash, Hits gives Hit.
     if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
         verb.resize(verb.size() - 2);
     if (!verb.empty() && verb.back() == 's')
         verb.pop_back();
-    if (platform::lowerCase(verb) == "healed") {
+    if (LowerCase(verb) == "healed") {
         CountOne(run.tables[TableId::gEvents], Capitalize(verb));
         return;
     }
     countHit(run.tables[TableId::gMAttacks], verb, damage);
 }
 
-void take113(const LineRuleII &, RunState &run)
+void mobMissed(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!contains(run, " YOU, but misses"))
+    if (!lineContains(run, " YOU, but misses"))
         return;
     writeCompatible(run);
-    const int p = kst::PosNoCaseUnquoted(" tries to ", run.LineText);
-    const std::string verb = Capitalize(cutAt(fromChar(run.LineText, p + 10), " YOU, but misses"));
+    const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
+    const std::string verb = Capitalize(CutAt(FromCharacter(run.LineText, p + 10), " YOU, but misses"));
     countMiss(run.tables[TableId::gMAttacks], verb);
 }
 
-// ---- Vendor talk (rules 114-116; the whole line is searched, quoted speech included)
-
 namespace {
 
-void keepVendor(RunState &run, const std::string &vendor)
+// Rules 114-116: the vendor's row, and the zone where it was met.
+void keepVendor(RunState &run, std::string_view before)
 {
+    const std::string vendor = UpToWhole(run.LineText, before);
     StatTable &vendors = run.tables[TableId::gVendors];
     if (const int row = FindRow(vendors, vendor))
         vendors.setCell(row, 3, MergeZone(vendors.cell(row, 3), run.facts.CurrentZone));
@@ -171,71 +164,67 @@ void keepVendor(RunState &run, const std::string &vendor)
         AppendRow(vendors, { vendor, "0", "0", MergeZone(std::string(), run.facts.CurrentZone) });
 }
 
-std::string textBefore(const std::string &text, const char *phrase)
-{
-    const int p = kst::PosNoCase(phrase, text);
-    return text.substr(0, static_cast<std::size_t>(p > 0 ? p - 1 : 0));
-}
-
-// The price and item of "That'll be <money> for the <item>'." and its two other forms.
+// The price and the item of "That'll be <money> for the <item>'." and its two other forms.
 void takeQuote(RunState &run)
 {
-    const std::string q = fromChar(run.LineText, kst::PosNoCase(" tells you, ", run.LineText) + 24);
     struct Form
     {
-        const char *phrase;
-        int skip;
-        const char *mark;
+        std::string_view phrase;
+        std::string_view mark; // put before the item
     };
-    static const std::array<Form, 3> forms = { {
-        { " for the ", 9, "" },
-        { " for ", 5, "*" },
-        { " per ", 5, "" },
+    static constexpr std::array<Form, 3> forms = { {
+        { " for the ", "" },
+        { " for ", "*" },
+        { " per ", "" },
     } };
+    const std::string q = FromCharacter(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
     for (const Form &form : forms) {
-        const int f = kst::PosNoCase(form.phrase, q);
+        const int f = PosWhole(form.phrase, q);
         if (f < 1)
             continue;
-        run.QuotedPrice = MoneyToCopper(q.substr(0, static_cast<std::size_t>(f - 1)));
-        const std::string rest = fromChar(q, f + form.skip);
-        if (const int e = kst::PosNoCase("'.", rest); e > 0)
-            run.QuotedItem = form.mark + rest.substr(0, static_cast<std::size_t>(e - 1));
+        run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
+        const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
+        if (const int e = PosWhole("'.", rest); e > 0)
+            run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
         break;
     }
-    if (const int rent = kst::PosNoCase(", and the rent ", run.QuotedItem); rent > 0)
+    if (const int rent = PosWhole(", and the rent ", run.QuotedItem); rent > 0)
         run.QuotedItem.resize(static_cast<std::size_t>(rent - 1));
 }
 
 } // namespace
 
-void take114(const LineRuleII &, RunState &run)
+bool shopWelcomeTest(const RunState &run, const RuleLine &line)
+{
+    return ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
+}
+
+void shopWelcome(RunState &run)
 {
     run.QuotedItem.clear();
     writeCompatible(run);
-    keepVendor(run, textBefore(run.LineText, " says "));
+    keepVendor(run, " says ");
 }
 
-void take115(const LineRuleII &, RunState &run)
+void priceQuote(RunState &run)
 {
     writeCompatible(run);
-    keepVendor(run, textBefore(run.LineText, " tells you, "));
+    keepVendor(run, " tells you, ");
     takeQuote(run);
 }
 
-void take116(const LineRuleII &, RunState &run)
+void offer(RunState &run)
 {
     writeCompatible(run);
-    keepVendor(run, textBefore(run.LineText, " tells you, "));
+    keepVendor(run, " tells you, ");
 }
 
-// ---- Rule 125: "sender -> recipient" tells
-
-void take125(const LineRuleII &, RunState &run)
+void arrowTell(RunState &run)
 {
-    const std::string &text = run.LineText;
-    const int p = kst::PosNoCaseUnquoted(" -> ", text);
-    const std::string sender = text.substr(0, static_cast<std::size_t>(p - 1));
-    const std::string recipient = kst::TextBefore(fromChar(text, p + 4), ' ');
+    const int p = ContainsUnquoted(run.ruleLine(), " -> ");
+    const std::string sender = FirstCharacters(run.LineText, p - 1);
+    const std::string after = FromCharacter(run.LineText, p + 4);
+    const std::string recipient = after.substr(0, after.find(' '));
     if (sender == run.facts.CharacterName || recipient == run.facts.CharacterName)
         writeChat(run, run.options.xTell);
 }

@@ -1,5 +1,6 @@
 #include "dravik/core/rule_blocks.h"
 
+#include "dravik/core/line_rules_1.h"
 #include "dravik/core/line_rules_2.h"
 #include "dravik/core/run_state.h"
 
@@ -28,20 +29,14 @@ bool WhoListBlock(RunState &)
     return false;
 }
 
-bool LineRulesIBlock(RunState &)
+bool LineRulesIBlock(RunState &run)
 {
-    return false;
+    return TakeLineByRules(run, LineRulesIDispatch());
 }
 
 bool LineRulesIIBlock(RunState &run)
 {
-    for (const LineRuleII &rule : LineRulesII()) {
-        if (rule.test(rule, run)) {
-            rule.take(rule, run);
-            return true;
-        }
-    }
-    return false;
+    return TakeLineByRules(run, LineRulesIIDispatch());
 }
 
 } // namespace dravik
