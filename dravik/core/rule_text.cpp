@@ -1,6 +1,7 @@
 #include "dravik/core/rule_text.h"
 
 #include "common/text_helpers.h"
+#include "platform/text.h"
 
 #include <cstring>
 
@@ -73,7 +74,7 @@ void RuleLine::prepare(std::string_view text, std::string_view characterName)
     m_unquoted = quote == std::string_view::npos ? text.size() : quote;
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
-        m_lowerName = LowerCase(characterName);
+        m_lowerName = platform::lowerCase(characterName);
     }
     m_startsWithName = m_lower.size() >= m_lowerName.size()
         && std::string_view(m_lower).substr(0, m_lowerName.size()) == m_lowerName;
@@ -84,6 +85,15 @@ bool StartsWith(const RuleLine &line, std::string_view phrase)
     if (phrase.empty() || phrase.size() > searchedLength(line, phrase))
         return false;
     return foldedAt(line.lower(), 0, phrase);
+}
+
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second)
+{
+    const std::size_t size = first.size() + second.size();
+    const bool apostrophe = holdsApostrophe(first) || holdsApostrophe(second);
+    if (size == 0 || size > (apostrophe ? line.lower().size() : line.unquotedLength()))
+        return false;
+    return foldedAt(line.lower(), 0, first) && foldedAt(line.lower(), first.size(), second);
 }
 
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
@@ -108,27 +118,19 @@ int PosWhole(std::string_view phrase, std::string_view text)
 
 std::string FromCharacter(std::string_view text, int n)
 {
-    const std::size_t start = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
-    if (start >= text.size())
-        return std::string();
-    return std::string(text.substr(start, MaxRestLength));
+    return platform::copy(text, n, MaxRestLength);
 }
 
 std::string Characters(std::string_view text, int first, int last)
 {
     if (first < 1)
         first = 1;
-    if (last < first || static_cast<std::size_t>(first) > text.size())
-        return std::string();
-    return std::string(
-        text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    return platform::copy(text, first, std::int64_t(last) - first + 1);
 }
 
 std::string FirstCharacters(std::string_view text, int count)
 {
-    if (count < 1)
-        return std::string();
-    return std::string(text.substr(0, static_cast<std::size_t>(count)));
+    return platform::copy(text, 1, count);
 }
 
 std::string CutAt(std::string_view text, std::string_view d)
@@ -149,14 +151,6 @@ std::string CutAtWhole(std::string_view text, std::string_view d)
 std::string UpToWhole(std::string_view text, std::string_view d)
 {
     return cut(text, PosWhole(d, text), true);
-}
-
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        c = folded(c);
-    return lower;
 }
 
 } // namespace dravik
