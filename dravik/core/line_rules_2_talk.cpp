@@ -112,7 +112,7 @@ void mobAvoided(RunState &run)
     run.SpecialAttack.clear();
     const int p = ContainsUnquoted(run.ruleLine(), "YOU, but YOU ");
     const std::string work = CutAt(CutAt(FromCharacter(run.LineText, p + 13), "."), "!");
-    const std::string lower = LowerCase(work);
+    const std::string lower = platform::lowerCase(work);
     if (lower == "are protected" || lower == "are invulnerable" || lower == "are already invisible")
         return;
     writeCompatible(run);
@@ -133,7 +133,7 @@ void mobHit(RunState &run)
         verb.resize(verb.size() - 2);
     if (!verb.empty() && verb.back() == 's')
         verb.pop_back();
-    if (LowerCase(verb) == "healed") {
+    if (platform::lowerCase(verb) == "healed") {
         CountOne(run.tables[TableId::gEvents], Capitalize(verb));
         return;
     }
