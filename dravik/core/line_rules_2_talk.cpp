@@ -2,6 +2,7 @@
 // by mobs, vendor talk and the "sender -> recipient" tells.
 
 #include "dravik/core/line_rules_2_ops.h"
+#include "dravik/core/line_rules_2_scan.h"
 
 #include <array>
 
@@ -196,7 +197,8 @@ void takeQuote(RunState &run)
 
 bool shopWelcomeTest(const RunState &run, const RuleLine &line)
 {
-    return ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
+    return (SoughtIn(line) & bit(Sought::ShopWelcome)) != 0
+        && ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
 }
 
 void shopWelcome(RunState &run)

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "dravik/core/line_rules_2.h"
+#include "dravik/core/line_rules_2_scan.h"
 #include "dravik/core/table_ops.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,41 @@ TEST(LineRulesII, ChatGoesByItsKindBoxAndTheChatSwitch)
     WritingRun readOnly(ProcessMode::ReadOnly);
     readOnly.takeAll(chat);
     EXPECT_EQ(readOnly.run->ChatLinesWritten, 0);
+}
+
+} // namespace
+} // namespace dravik::testing
+
+namespace dravik::testing {
+namespace {
+
+// The one pass over a line finds each phrase exactly where *contains* (or, for a phrase with an
+// apostrophe, the whole-line search) finds it.
+TEST(LineRulesII, OnePassFindsWhatEachSearchFinds)
+{
+    std::vector<std::string> lines = AllRuleSamples();
+    for (const char *extra : { "YOU, but YOU", " tells you, 'That'll be", "a -> b", "Bob -> ", " says,",
+             "x tells you, 'hi' tells you,", "Bob says, 'a gnoll hits YOU for 5'", "judges you",
+             "A GNOLL HITS you FOR 5 points", "x tells you, I'll give you 5", "" })
+        lines.emplace_back(extra);
+    std::mt19937 random(45);
+    const std::size_t samples = lines.size();
+    for (std::size_t i = 0; i < samples; ++i) {
+        for (std::string &mutated : MutatedLines(lines[i], random))
+            lines.push_back(std::move(mutated));
+    }
+    RuleRun bench;
+    for (const std::string &text : lines) {
+        const RuleLine &line = bench.line(text).ruleLine();
+        const rules2::SoughtSet found = rules2::SoughtIn(line);
+        for (std::size_t k = 0; k < rules2::SoughtPhrases.size(); ++k) {
+            const std::string_view phrase = rules2::SoughtPhrases[k];
+            const bool expected = phrase.find('\'') != std::string_view::npos
+                ? ContainsWholeLine(line, phrase) > 0
+                : ContainsUnquoted(line, phrase) > 0;
+            EXPECT_EQ((found >> k) & 1, expected ? 1u : 0u) << "\"" << text << "\" / \"" << phrase << "\"";
+        }
+    }
 }
 
 } // namespace
