@@ -8,6 +8,7 @@
 // kst::PosNoCaseUnquoted. Phrases are given as the rows write them, in any letter case.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ public:
     std::size_t firstApostrophe() const { return m_apostrophe; }
     // lower() starts with the lower-cased character name (always true for an empty name).
     bool startsWithName() const { return m_startsWithName; }
+    // A number that no other preparation of a line had: the key under which a rule table may keep
+    // what it found in this line.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     std::string_view m_text;
@@ -39,6 +43,7 @@ private:
     std::size_t m_unquoted = 0;
     std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
+    std::uint64_t m_serial = 0;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };
