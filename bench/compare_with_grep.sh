@@ -8,10 +8,13 @@ size=${1:-1024}
 bin=${2:-build/bin}
 here=$(dirname "$0")
 log=$(mktemp "${TMPDIR:-/tmp}/dravik-compare-XXXXXX.txt")
-trap 'rm -f "$log"' EXIT
+out=$(mktemp "${TMPDIR:-/tmp}/dravik-compare-XXXXXX.out")
+trap 'rm -f "$log" "$out"' EXIT
 "$bin/dravik-loggen" "$size" "$log"
-seconds() { start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
+# Output goes to a file: GNU grep stops at the first match when its output is /dev/null.
+seconds() { start=$(date +%s.%N); "$@" >"$out"; end=$(date +%s.%N); echo "$(echo "$end - $start" | bc) s ($(cat "$out"))"; }
 cat "$log" >/dev/null # the same warm page cache for every tool
-echo "wc -l:        $(seconds wc -l "$log") s"
-echo "phrase grep:  $(seconds grep -c -i -F -f "$here/dravik_phrases.txt" "$log") s"
+echo "wc -l:        $(seconds wc -l "$log")"
+echo "phrase grep:  $(seconds grep -c -i -F -f "$here/dravik_phrases.txt" "$log")"
 "$bin/dravik-bench" "$log" | tail -n 1
+/usr/bin/time -f "dravik-bench peak RSS: %M KB" "$bin/dravik-bench" "$log" >/dev/null
