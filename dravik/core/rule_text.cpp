@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace dravik {
@@ -36,24 +37,78 @@ bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
     return true;
 }
 
+// How rare a byte of a phrase is in game text: the search looks for the phrase's rarest byte
+// first, so that a frequent first letter costs no stop at every word.
+int rarity(char c)
+{
+    // Blanks and full stops end or part nearly every line.
+    static constexpr std::string_view commonFirst = " .etaoinshrdlcumwfgypbvkjxqz";
+    if (c >= 'A' && c <= 'Z')
+        c = folded(c);
+    const std::size_t at = commonFirst.find(c);
+    return at == std::string_view::npos ? 100 : static_cast<int>(at);
+}
+
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
 int findFolded(std::string_view lower, std::size_t length, std::string_view phrase)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
-    const char first = folded(phrase.front());
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < phrase.size(); ++i) {
+        if (rarity(phrase[i]) > rarity(phrase[anchor]))
+            anchor = i;
+    }
+    const char wanted = folded(phrase[anchor]);
     const std::size_t lastStart = length - phrase.size();
-    std::size_t at = 0;
+    std::size_t at = 0; // the next start to try
     while (at <= lastStart) {
-        const void *hit = std::memchr(lower.data() + at, first, lastStart - at + 1);
+        const char *from = lower.data() + at + anchor;
+        const void *hit = std::memchr(from, wanted, lastStart - at + 1);
         if (!hit)
             return 0;
-        at = static_cast<std::size_t>(static_cast<const char *>(hit) - lower.data());
+        at += static_cast<std::size_t>(static_cast<const char *>(hit) - from);
         if (foldedAt(lower, at, phrase))
             return static_cast<int>(at + 1);
         ++at;
     }
     return 0;
+}
+
+// Lower-cases size bytes (A-Z only), eight at a time.
+void lowerInto(char *to, const char *from, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, from + i, 8);
+        const std::uint64_t heptets = x & ~highs;
+        const std::uint64_t atLeastA = heptets + (0x80 - 'A') * ones;
+        const std::uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * ones;
+        const std::uint64_t upper = atLeastA & ~pastZ & ~x & highs;
+        x |= upper >> 2;
+        std::memcpy(to + i, &x, 8);
+    }
+    for (; i < size; ++i)
+        to[i] = folded(from[i]);
+}
+
+// 0-based position of the first blank-apostrophe pair, or the size without one.
+std::size_t quoteCut(std::string_view text)
+{
+    std::size_t from = 1;
+    while (from < text.size()) {
+        const void *hit = std::memchr(text.data() + from, '\'', text.size() - from);
+        if (!hit)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
+        if (text[at - 1] == ' ')
+            return at - 1;
+        from = at + 1;
+    }
+    return text.size();
 }
 
 std::string cut(std::string_view text, int p, bool emptyWithout)
@@ -71,10 +126,8 @@ void RuleLine::prepare(std::string_view text, std::string_view characterName)
     m_serial = preparations.fetch_add(1, std::memory_order_relaxed) + 1;
     m_text = text;
     m_lower.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        m_lower[i] = folded(text[i]);
-    const std::size_t quote = text.find(" '");
-    m_unquoted = quote == std::string_view::npos ? text.size() : quote;
+    lowerInto(m_lower.data(), text.data(), text.size());
+    m_unquoted = quoteCut(text);
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);
