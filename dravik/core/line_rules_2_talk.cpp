@@ -4,6 +4,7 @@
 #include "dravik/core/line_rules_2_ops.h"
 #include "dravik/core/line_rules_2_scan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravik::rules2 {
@@ -46,22 +47,52 @@ void countMiss(StatTable &attacks, const std::string &name)
 
 } // namespace
 
+namespace {
+
+// A hit's verb and damage from the work text (the line from character 5); "0" for a damage that
+// is missing.
+void verbAndDamage(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
+{
+    const std::string_view text = run.LineText;
+    const std::size_t start = std::min<std::size_t>(4, text.size());
+    const std::string_view work = text.substr(start, MaxRestLength);
+    damage = "0";
+    if (line.unquotedLength() == text.size()) {
+        // No quoted speech in the line: the searches need not cut the work text, and the line is
+        // lower-cased already. Most lines are of this kind.
+        const std::string_view lowerWork = line.lower().substr(start, work.size());
+        const std::size_t blank = lowerWork.find(' ');
+        verb.assign(work.substr(0, blank));
+        if (blank == std::string_view::npos)
+            return;
+        const std::size_t forAt = lowerWork.find(" for ");
+        if (forAt == std::string_view::npos)
+            return;
+        const std::size_t from = forAt + 5;
+        const std::size_t points = lowerWork.find(" points", from);
+        if (points != std::string_view::npos)
+            damage.assign(work.substr(from, points - from));
+        return;
+    }
+    verb = CutAt(work, " ");
+    if (work.find(' ') == std::string_view::npos)
+        return;
+    if (const int f = PosUnquoted(" for ", work); f > 0)
+        damage = damageBeforePoints(FromCharacter(work, f + 5));
+}
+
+} // namespace
+
 void ownMelee(RunState &run)
 {
+    const RuleLine &line = run.ruleLine();
     std::string verb;
     std::string damage;
     bool hit = false;
-    if (lineContains(run, " points of damage") && lineContains(run, " for ")) {
+    if (ContainsUnquoted(line, " points of damage") > 0 && ContainsUnquoted(line, " for ") > 0) {
         hit = true;
-        const std::string work = FromCharacter(run.LineText, 5);
-        verb = CutAt(work, " ");
-        damage = "0";
-        if (work.find(' ') != std::string::npos) {
-            const int f = PosUnquoted(" for ", work);
-            if (f > 0)
-                damage = damageBeforePoints(FromCharacter(work, f + 5));
-        }
-    } else if (StartsWith(run.ruleLine(), "You try to ") && lineContains(run, ", but miss!")) {
+        verbAndDamage(run, line, verb, damage);
+    } else if (StartsWith(line, "You try to ") && ContainsUnquoted(line, ", but miss!") > 0) {
         verb = CutAt(FromCharacter(run.LineText, 12), " ");
     } else {
         run.SpecialAttack.clear();
