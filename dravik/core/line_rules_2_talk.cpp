@@ -154,7 +154,7 @@ void mobAvoided(RunState &run)
 void mobHit(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!lineContains(run, " points of damage"))
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::PointsOfDamage)) == 0)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
@@ -175,7 +175,7 @@ void mobHit(RunState &run)
 void mobMissed(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!lineContains(run, " YOU, but misses"))
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::ButMisses)) == 0)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
