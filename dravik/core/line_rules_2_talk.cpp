@@ -45,10 +45,6 @@ void countMiss(StatTable &attacks, const std::string &name)
         AppendRow(attacks, { name, "1", "0", "?" });
 }
 
-} // namespace
-
-namespace {
-
 // A hit's verb and damage from the work text (the line from character 5); "0" for a damage that
 // is missing.
 void verbAndDamage(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
