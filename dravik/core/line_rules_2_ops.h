@@ -44,12 +44,6 @@ inline void writeChat(RunState &run, bool chatKind)
         run.WriteChat(run.NewChat, chatKind, theLine(run), run.ChatLinesWritten);
 }
 
-// *contains P* on the run's current line.
-inline bool lineContains(RunState &run, std::string_view phrase)
-{
-    return ContainsUnquoted(run.ruleLine(), phrase) > 0;
-}
-
 // The counting rule of the tables: the cell read as a number (1 when it is not one) plus 1.
 inline void plusOne(StatTable &grid, int row, int column)
 {

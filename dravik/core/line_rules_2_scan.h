@@ -2,7 +2,8 @@
 
 // The phrases that rules 101-125 look for anywhere in a line, found in one pass over the line
 // instead of one search per rule: the lines that reach these rules (mobs' melee, other players'
-// chat, considers) would otherwise be searched some twenty times each.
+// chat, considers) would otherwise be searched some twenty times each. Two phrases that rules 112
+// and 113 ask of the lines they take come along.
 
 #include "dravik/core/rule_text.h"
 
@@ -38,6 +39,8 @@ enum class Sought : unsigned {
     Auctions,
     Tells,
     Arrow, // 125
+    PointsOfDamage, // what rule 112 asks of its line
+    ButMisses, // and rule 113
     Count
 };
 
@@ -69,6 +72,8 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Sought::C
     " auctions,",
     " tells ",
     " -> ",
+    " points of damage",
+    " YOU, but misses",
 };
 
 using SoughtSet = std::uint32_t;

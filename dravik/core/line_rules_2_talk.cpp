@@ -4,7 +4,9 @@
 #include "dravik/core/line_rules_2_ops.h"
 #include "dravik/core/line_rules_2_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace dravik::rules2 {
 
@@ -44,36 +46,114 @@ void countMiss(StatTable &attacks, const std::string &name)
         AppendRow(attacks, { name, "1", "0", "?" });
 }
 
+// A lower-case phrase and the index of its least common byte, where a search looks first.
+struct Needle
+{
+    consteval Needle(std::string_view phrase)
+        : text(phrase)
+    {
+        constexpr std::string_view common = " etaoinsrhldcumfpgwybvkxjqz"; // most common first
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < phrase.size(); ++i) {
+            if (common.find(phrase[i]) > common.find(phrase[best]))
+                best = i;
+        }
+        anchor = best;
+    }
+    std::string_view text;
+    std::size_t anchor = 0;
+};
+
+// 0-based index of the first needle in lower from index from on; npos when none.
+std::size_t findLower(std::string_view lower, const Needle &needle, std::size_t from = 0)
+{
+    const std::size_t size = needle.text.size();
+    if (from > lower.size() || lower.size() - from < size)
+        return std::string_view::npos;
+    const char wanted = needle.text[needle.anchor];
+    const std::size_t last = lower.size() - size; // the last index where the needle may start
+    for (std::size_t at = from; at <= last;) {
+        const char *base = lower.data() + needle.anchor;
+        const void *hit = std::memchr(base + at, wanted, last - at + 1);
+        if (!hit)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char *>(hit) - base);
+        if (std::memcmp(lower.data() + at, needle.text.data(), size) == 0)
+            return at;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+constexpr Needle PointsOfDamage(" points of damage");
+constexpr Needle For(" for ");
+constexpr Needle Points(" points");
+
+enum class Melee { Neither, Hit, Miss };
+
+// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing).
+Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
+{
+    const std::string_view text = run.LineText;
+    const std::size_t start = std::min<std::size_t>(4, text.size());
+    const std::string_view work = text.substr(start, MaxRestLength); // from character 5
+    damage = "0";
+    if (line.unquotedLength() == text.size()) {
+        // No quoted speech in the line, by far the most common case: nothing is cut from the
+        // searched texts, and the line is lower-cased already.
+        const std::string_view lower = line.lower();
+        if (findLower(lower, PointsOfDamage) != std::string_view::npos
+            && findLower(lower, For) != std::string_view::npos) {
+            const std::string_view lowerWork = lower.substr(start, work.size());
+            const std::size_t blank = lowerWork.find(' ');
+            verb.assign(work.substr(0, blank));
+            if (blank == std::string_view::npos)
+                return Melee::Hit;
+            const std::size_t forAt = findLower(lowerWork, For);
+            if (forAt == std::string_view::npos)
+                return Melee::Hit;
+            const std::size_t from = forAt + 5;
+            const std::size_t points = findLower(lowerWork, Points, from);
+            if (points != std::string_view::npos)
+                damage.assign(work.substr(from, points - from));
+            return Melee::Hit;
+        }
+    } else if (ContainsUnquoted(line, " points of damage") > 0 && ContainsUnquoted(line, " for ") > 0) {
+        verb = CutAt(work, " ");
+        if (work.find(' ') != std::string_view::npos) {
+            if (const int f = PosUnquoted(" for ", work); f > 0)
+                damage = damageBeforePoints(FromCharacter(work, f + 5));
+        }
+        return Melee::Hit;
+    }
+    if (StartsWith(line, "You try to ") && ContainsUnquoted(line, ", but miss!") > 0) {
+        verb = CutAt(FromCharacter(text, 12), " ");
+        return Melee::Miss;
+    }
+    return Melee::Neither;
+}
+
 } // namespace
 
 void ownMelee(RunState &run)
 {
     std::string verb;
     std::string damage;
-    bool hit = false;
-    if (lineContains(run, " points of damage") && lineContains(run, " for ")) {
-        hit = true;
-        const std::string work = FromCharacter(run.LineText, 5);
-        verb = CutAt(work, " ");
-        damage = "0";
-        if (work.find(' ') != std::string::npos) {
-            const int f = PosUnquoted(" for ", work);
-            if (f > 0)
-                damage = damageBeforePoints(FromCharacter(work, f + 5));
-        }
-    } else if (StartsWith(run.ruleLine(), "You try to ") && lineContains(run, ", but miss!")) {
-        verb = CutAt(FromCharacter(run.LineText, 12), " ");
-    } else {
+    const Melee melee = readMelee(run, run.ruleLine(), verb, damage);
+    if (melee == Melee::Neither) {
         run.SpecialAttack.clear();
         return;
     }
     std::string name = Capitalize(verb);
     if (!run.SpecialAttack.empty())
         name += " (" + TitleCase(run.SpecialAttack) + ")";
-    name = platform::trim(name);
+    if (!name.empty()
+        && (static_cast<unsigned char>(name.front()) <= ' '
+            || static_cast<unsigned char>(name.back()) <= ' '))
+        name = platform::trim(name);
     writeCompatible(run);
     StatTable &attacks = run.tables[TableId::gYAttacks];
-    if (hit)
+    if (melee == Melee::Hit)
         countHit(attacks, name, damage);
     else
         countMiss(attacks, name);
@@ -123,7 +203,7 @@ void mobAvoided(RunState &run)
 void mobHit(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!lineContains(run, " points of damage"))
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::PointsOfDamage)) == 0)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
@@ -144,7 +224,7 @@ void mobHit(RunState &run)
 void mobMissed(RunState &run)
 {
     run.SpecialAttack.clear();
-    if (!lineContains(run, " YOU, but misses"))
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::ButMisses)) == 0)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " tries to ");

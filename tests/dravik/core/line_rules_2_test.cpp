@@ -125,6 +125,22 @@ TEST(LineRulesII, OwnMeleeCarriesTheSpecialAttackIntoOneRowAndKeepsTheHighestHit
     EXPECT_EQ(bench.tables[TableId::gYAttacks].dataRowCount(), 3);
 }
 
+// A hit's verb and damage come out the same whether the line holds quoted speech or not.
+TEST(LineRulesII, OwnHitsReadTheirDamageBeforeAnyQuote)
+{
+    RuleRun bench;
+    takeAll(bench,
+        { "You crush a gnoll for 8 points of damage.",
+            "You crush a gnoll for 9 points of damage 'for 99 points'",
+            "You crush Bob, 'for 50 points of damage'", "You punch for 3 points of damage",
+            "You smash a gnoll for lots of points of damage",
+            "You bite a gnoll for 2 points of damage 'x' for 7 points",
+            "You 'slap' a gnoll for 4 points of damage" });
+    EXPECT_EQ(rowsOf(bench, TableId::gYAttacks),
+        (Rows { { "Bite", "0", "1", "2" }, { "Crush", "0", "2", "9" }, { "Punch", "0", "1", "3" },
+            { "Smash", "0", "1", "lots of" } }));
+}
+
 TEST(LineRulesII, MobMeleeIsKnownByItsVerb)
 {
     RuleRun bench;
