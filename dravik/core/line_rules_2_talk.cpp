@@ -88,6 +88,7 @@ std::size_t findLower(std::string_view lower, const Needle &needle, std::size_t 
 constexpr Needle PointsOfDamage(" points of damage");
 constexpr Needle For(" for ");
 constexpr Needle Points(" points");
+constexpr Needle YouFor(" you for ");
 
 enum class Melee { Neither, Hit, Miss };
 
@@ -203,18 +204,37 @@ void mobAvoided(RunState &run)
 void mobHit(RunState &run)
 {
     run.SpecialAttack.clear();
-    if ((SoughtIn(run.ruleLine()) & bit(Sought::PointsOfDamage)) == 0)
+    const RuleLine &line = run.ruleLine();
+    if ((SoughtIn(line) & bit(Sought::PointsOfDamage)) == 0)
         return;
     writeCompatible(run);
-    const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
-    std::string verb = Capitalize(LastWord(FirstCharacters(run.LineText, p - 1)));
-    const std::string damage = damageBeforePoints(FromCharacter(run.LineText, p + 9));
+    const std::string_view text = run.LineText;
+    std::string verb;
+    std::string damage = "0";
+    const std::size_t you
+        = line.unquotedLength() == text.size() ? findLower(line.lower(), YouFor) : std::string_view::npos;
+    if (you != std::string_view::npos) {
+        // No quoted speech: the lower-cased line is searched as it is.
+        const std::string_view before = text.substr(0, you);
+        const std::size_t blank = before.rfind(' ');
+        verb = Capitalize(std::string(blank == std::string_view::npos || blank + 1 == before.size()
+                ? before
+                : before.substr(blank + 1)));
+        const std::string_view rest = text.substr(you + 9, MaxRestLength); // from character P + 9
+        const std::size_t points = findLower(line.lower().substr(you + 9, rest.size()), Points);
+        if (points != std::string_view::npos)
+            damage.assign(rest.substr(0, points));
+    } else {
+        const int p = ContainsUnquoted(line, " YOU for ");
+        verb = Capitalize(LastWord(FirstCharacters(text, p - 1)));
+        damage = damageBeforePoints(FromCharacter(text, p + 9));
+    }
     // Bashes gives Bash, Hits gives Hit.
     if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
         verb.resize(verb.size() - 2);
     if (!verb.empty() && verb.back() == 's')
         verb.pop_back();
-    if (platform::lowerCase(verb) == "healed") {
+    if (platform::sameText(verb, "healed")) {
         CountOne(run.tables[TableId::gEvents], Capitalize(verb));
         return;
     }

@@ -149,9 +149,9 @@ TEST(LineRulesII, MobMeleeIsKnownByItsVerb)
         { "A gnoll bashes YOU for 6 points of damage.", "A gnoll tries to bash YOU, but misses!",
             "a large rat hits YOU for 2 points of damage.", "a large rat hits YOU for 1 points of damage.",
             "Tamsyn has healed YOU for 50 points of damage.", "a gnoll bites YOU for lots",
-            "a gnoll tries to flee" });
-    EXPECT_EQ(
-        rowsOf(bench, TableId::gMAttacks), (Rows { { "Bash", "1", "1", "6" }, { "Hit", "0", "2", "2" } }));
+            "a gnoll tries to flee", "a gnoll slashes YOU for 4 points of damage, 'die' it snarls" });
+    EXPECT_EQ(rowsOf(bench, TableId::gMAttacks),
+        (Rows { { "Bash", "1", "1", "6" }, { "Hit", "0", "2", "2" }, { "Slash", "0", "1", "4" } }));
     EXPECT_EQ(rowsOf(bench, TableId::gEvents), (Rows { { "Healed", "1" } }));
     EXPECT_TRUE(bench.run.SpecialAttack.empty());
 
