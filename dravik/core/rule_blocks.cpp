@@ -1,6 +1,7 @@
 #include "dravik/core/rule_blocks.h"
 
 #include "dravik/core/run_state.h"
+#include "dravik/core/summary_records.h"
 
 namespace dravik {
 
@@ -17,9 +18,9 @@ const RuleBlockTable &DefaultRuleBlocks()
 
 // Each block recognises nothing until its rules are built.
 
-bool SummaryRecordBlock(RunState &)
+bool SummaryRecordBlock(RunState &run)
 {
-    return false;
+    return ReadSummaryRecord(run);
 }
 
 bool WhoListBlock(RunState &)
