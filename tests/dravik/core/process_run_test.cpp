@@ -200,7 +200,8 @@ TEST_F(ProcessRunFrame, SmallestRunKeepsTheChatFileAndRenewsTheBackupUnchangedWi
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
         crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File", "[Mon Mar 01 09:06:02 2004] Bob saved." })
             + unknownCharacterRecords("[Mon Mar 01 09:06:02 2004]")
-            + crlf({ "[Mon Mar 01 09:06:02 2004] Bob saved.", "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
+            + crlf({ "[Mon Mar 01 09:06:02 2004] Bob saved.",
+                "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
     EXPECT_EQ(
         readLog("CHAT_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
     EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
@@ -355,7 +356,8 @@ TEST_F(ProcessRunFrame, EmptyLogWritesNoStartOfFileAndKeepsTheFirstDateUnknown)
 
     process();
 
-    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), unknownCharacterRecords("") + crlf({ " {Dravik} End of File" }));
+    EXPECT_EQ(
+        readLog("eqlog_Bob_tunare.txt"), unknownCharacterRecords("") + crlf({ " {Dravik} End of File" }));
     EXPECT_EQ(facts.eFrom, "unknown");
     EXPECT_EQ(facts.eTo, "");
     EXPECT_TRUE(hasStatus("0 lines read"));
