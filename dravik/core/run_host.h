@@ -38,13 +38,6 @@ public:
     virtual void saveLogSettings() { }
     // The character facts or the Info page texts changed.
     virtual void factsChanged() { }
-    // text itself when it names one of the languages of "Dravik.ini" (ignoring letter case), else
-    // empty.
-    virtual std::string GetLanguage(const std::string &text) const
-    {
-        (void)text;
-        return std::string();
-    }
     // The status list should be repainted at once.
     virtual void repaintStatus() { }
     // The progress bar in place of the status bar (shown) or the status bar back.

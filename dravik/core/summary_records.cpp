@@ -99,8 +99,8 @@ void languages(RunState &run, const SummaryRecord &r)
 {
     if (r.value == "unknown tongues")
         return;
-    const std::string name = run.host.GetLanguage(r.value).empty() ? r.value : "Language : " + r.value;
-    SetRow3(run.tables[TableId::gSkills], name, NumberOrUnknown("?"), SkillRank("?"), "?");
+    SetRow3(
+        run.tables[TableId::gSkills], run.languageName(r.value), NumberOrUnknown("?"), SkillRank("?"), "?");
 }
 
 void loot(RunState &run, const SummaryRecord &r)

@@ -137,7 +137,7 @@ public:
     void ListLogFiles(
         const std::string &folderLabel, const std::string &entryToSelect, const std::string &mergeParameters);
     void LoadLanguages();
-    std::string GetLanguage(const std::string &text) const override { return languages.GetLanguage(text); }
+    std::string GetLanguage(const std::string &text) const { return languages.GetLanguage(text); }
     void ShowModeInfo();
     void SaveLogSettings();
     void SaveOptions();

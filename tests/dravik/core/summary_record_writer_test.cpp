@@ -185,7 +185,7 @@ TEST(RecordRoundTrip, RowsComeBackButForTheNamedLosses)
         FakeHost host(status);
         ProcessOptions readOnly;
         RunState run(readOnly, facts, tables, status, host);
-        run.LineText = "{Dravik} " + body;
+        run.setLineText("{Dravik} " + body);
         ASSERT_TRUE(ReadSummaryRecord(run));
         const Rows expected = { c.readBack.empty() ? c.row : c.readBack };
         EXPECT_EQ(table_fixture::dataRows(tables[c.table]), expected) << body;

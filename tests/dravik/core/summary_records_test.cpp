@@ -20,16 +20,6 @@ using table_fixture::Rows;
 
 const std::string Stamp = "[Mon Mar 01 09:05:33 2004]";
 
-class LanguageHost : public FakeHost
-{
-public:
-    using FakeHost::FakeHost;
-    std::string GetLanguage(const std::string &text) const override
-    {
-        return kst::PosNoCase("elvish", text) == 1 && text.size() == 6 ? text : std::string();
-    }
-};
-
 // A run state of the given mode whose new log (in Compatible and Smallest) is a file of its own.
 class RecordReader : public ::testing::Test
 {
@@ -39,6 +29,8 @@ protected:
         ProcessOptions options;
         options.mode = mode;
         m_run = std::make_unique<RunState>(options, facts, tables, status, host);
+        testing_support::writeFile(m_folder.file("Dravik.ini"), "[Languages]\r\nElvish=1\r\n");
+        m_run->Languages.LoadLanguages(m_folder.folder());
         if (mode != ProcessMode::ReadOnly) {
             EXPECT_TRUE(m_run->NewLog.open(newLog(), platform::TextWriter::Mode::Rewrite));
         }
@@ -49,7 +41,7 @@ protected:
     {
         for (const std::string &text : lineTexts) {
             m_run->TimeStamp = Stamp;
-            m_run->LineText = text;
+            m_run->setLineText(text);
             EXPECT_TRUE(ReadSummaryRecord(*m_run)) << text;
         }
     }
@@ -64,7 +56,7 @@ protected:
     CharacterFacts facts;
     StatTables tables;
     StatusList status;
-    LanguageHost host { status };
+    FakeHost host { status };
     std::unique_ptr<RunState> m_run;
 };
 
@@ -330,7 +322,7 @@ TEST_F(RecordReader, ReadOnlyWritesNothingAndLinesThatAreNoRecordsPass)
     EXPECT_EQ(run.LinesWritten, 0);
     for (const std::string text :
         { "You have entered {Dravik} Zones: x (1)", "Ann says, '{Dravik} Zones: y (1)'" }) {
-        run.LineText = text;
+        run.setLineText(text);
         EXPECT_FALSE(ReadSummaryRecord(run)) << text;
     }
     EXPECT_EQ(tables[TableId::gZones].dataRowCount(), 1);
@@ -383,7 +375,7 @@ TEST_F(RecordReader, DamagedRecordsNeverFail)
             if (pick(50) == 0)
                 text += std::string(pick(2000), alphabet[pick(alphabet.size())]);
             run.TimeStamp = Stamp;
-            run.LineText = text;
+            run.setLineText(text);
             const bool taken = ReadSummaryRecord(run);
             ASSERT_EQ(taken, kst::PosNoCaseUnquoted("{Dravik} ", text) == 1) << seed << ": " << text;
         }
