@@ -1,0 +1,232 @@
+// Rules 100-125 that do more than save one chat line: the character's own melee, considers, melee
+// by mobs, vendor talk and the "sender -> recipient" tells.
+
+#include "dravik/core/line_rules_2_ops.h"
+
+#include <array>
+
+namespace dravik::rules2 {
+
+namespace {
+
+// The text before the first " points" of text (found as by *cut at*); "0" when there is none.
+std::string damageBeforePoints(std::string_view text)
+{
+    const int p = PosUnquoted(" points", text);
+    return p > 0 ? FirstCharacters(text, p - 1) : std::string("0");
+}
+
+// A hit's damage becomes the maximum when it reads at least as high (text that is no number, "?"
+// included, reads as 0).
+void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
+{
+    if (platform::strToIntDef(damage, 0) >= platform::strToIntDef(attacks.cell(row, 3), 0))
+        attacks.setCell(row, 3, damage);
+}
+
+// gYAttacks and gMAttacks: Misses, Hits, Max Damage.
+void countHit(StatTable &attacks, const std::string &name, const std::string &damage)
+{
+    if (const int row = FindRow(attacks, name)) {
+        plusOne(attacks, row, 2);
+        raiseMaximum(attacks, row, damage);
+    } else {
+        AppendRow(attacks, { name, "0", "1", damage });
+    }
+}
+
+void countMiss(StatTable &attacks, const std::string &name)
+{
+    if (const int row = FindRow(attacks, name))
+        plusOne(attacks, row, 1);
+    else
+        AppendRow(attacks, { name, "1", "0", "?" });
+}
+
+} // namespace
+
+void ownMelee(RunState &run)
+{
+    std::string verb;
+    std::string damage;
+    bool hit = false;
+    if (lineContains(run, " points of damage") && lineContains(run, " for ")) {
+        hit = true;
+        const std::string work = FromCharacter(run.LineText, 5);
+        verb = CutAt(work, " ");
+        damage = "0";
+        if (work.find(' ') != std::string::npos) {
+            const int f = PosUnquoted(" for ", work);
+            if (f > 0)
+                damage = damageBeforePoints(FromCharacter(work, f + 5));
+        }
+    } else if (StartsWith(run.ruleLine(), "You try to ") && lineContains(run, ", but miss!")) {
+        verb = CutAt(FromCharacter(run.LineText, 12), " ");
+    } else {
+        run.SpecialAttack.clear();
+        return;
+    }
+    std::string name = Capitalize(verb);
+    if (!run.SpecialAttack.empty())
+        name += " (" + TitleCase(run.SpecialAttack) + ")";
+    name = platform::trim(name);
+    writeCompatible(run);
+    StatTable &attacks = run.tables[TableId::gYAttacks];
+    if (hit)
+        countHit(attacks, name, damage);
+    else
+        countMiss(attacks, name);
+    run.SpecialAttack.clear();
+}
+
+void consider(RunState &run, std::string_view nameEnd, const std::string &word)
+{
+    if (!IsProperName(run.LineText))
+        return;
+    writeCompatible(run);
+    // The blank before the name-end word stays part of the name.
+    const std::string npc = FirstCharacters(run.LineText, ContainsUnquoted(run.ruleLine(), nameEnd) - 1);
+    StatTable &cons = run.tables[TableId::gCons];
+    if (const int row = FindRow(cons, npc)) {
+        cons.setCell(row, 0, npc);
+        cons.setCell(row, 1, word);
+        cons.setCell(row, 2, MergeZone(cons.cell(row, 2), run.facts.CurrentZone));
+    } else {
+        AppendRow(cons, { npc, word, MergeZone(std::string(), run.facts.CurrentZone) });
+    }
+}
+
+void considerInOwnWords(RunState &run)
+{
+    // The word runs from right after "regards you " to just before the first "--" of the line; a
+    // blank before the "--" belongs to it. Empty when no "--" follows.
+    const std::string_view text = run.LineText;
+    const int start = ContainsUnquoted(run.ruleLine(), "regards you ") + 12;
+    const std::size_t dashes = text.find("--");
+    const int end = dashes == std::string_view::npos ? 0 : static_cast<int>(dashes) + 1;
+    consider(run, "regards", Characters(text, start, end - 1));
+}
+
+void mobAvoided(RunState &run)
+{
+    run.SpecialAttack.clear();
+    const int p = ContainsUnquoted(run.ruleLine(), "YOU, but YOU ");
+    const std::string work = CutAt(CutAt(FromCharacter(run.LineText, p + 13), "."), "!");
+    const std::string lower = LowerCase(work);
+    if (lower == "are protected" || lower == "are invulnerable" || lower == "are already invisible")
+        return;
+    writeCompatible(run);
+    CountOne(run.tables[TableId::gActions], Capitalize(work));
+}
+
+void mobHit(RunState &run)
+{
+    run.SpecialAttack.clear();
+    if (!lineContains(run, " points of damage"))
+        return;
+    writeCompatible(run);
+    const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
+    std::string verb = Capitalize(LastWord(FirstCharacters(run.LineText, p - 1)));
+    const std::string damage = damageBeforePoints(FromCharacter(run.LineText, p + 9));
+    // Bashes gives Bash, Hits gives Hit.
+    if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
+        verb.resize(verb.size() - 2);
+    if (!verb.empty() && verb.back() == 's')
+        verb.pop_back();
+    if (LowerCase(verb) == "healed") {
+        CountOne(run.tables[TableId::gEvents], Capitalize(verb));
+        return;
+    }
+    countHit(run.tables[TableId::gMAttacks], verb, damage);
+}
+
+void mobMissed(RunState &run)
+{
+    run.SpecialAttack.clear();
+    if (!lineContains(run, " YOU, but misses"))
+        return;
+    writeCompatible(run);
+    const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
+    const std::string verb = Capitalize(CutAt(FromCharacter(run.LineText, p + 10), " YOU, but misses"));
+    countMiss(run.tables[TableId::gMAttacks], verb);
+}
+
+namespace {
+
+// Rules 114-116: the vendor's row, and the zone where it was met.
+void keepVendor(RunState &run, std::string_view before)
+{
+    const std::string vendor = UpToWhole(run.LineText, before);
+    StatTable &vendors = run.tables[TableId::gVendors];
+    if (const int row = FindRow(vendors, vendor))
+        vendors.setCell(row, 3, MergeZone(vendors.cell(row, 3), run.facts.CurrentZone));
+    else
+        AppendRow(vendors, { vendor, "0", "0", MergeZone(std::string(), run.facts.CurrentZone) });
+}
+
+// The price and the item of "That'll be <money> for the <item>'." and its two other forms.
+void takeQuote(RunState &run)
+{
+    struct Form
+    {
+        std::string_view phrase;
+        std::string_view mark; // put before the item
+    };
+    static constexpr std::array<Form, 3> forms = { {
+        { " for the ", "" },
+        { " for ", "*" },
+        { " per ", "" },
+    } };
+    const std::string q = FromCharacter(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
+    for (const Form &form : forms) {
+        const int f = PosWhole(form.phrase, q);
+        if (f < 1)
+            continue;
+        run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
+        const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
+        if (const int e = PosWhole("'.", rest); e > 0)
+            run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
+        break;
+    }
+    if (const int rent = PosWhole(", and the rent ", run.QuotedItem); rent > 0)
+        run.QuotedItem.resize(static_cast<std::size_t>(rent - 1));
+}
+
+} // namespace
+
+bool shopWelcomeTest(const RunState &run, const RuleLine &line)
+{
+    return ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
+}
+
+void shopWelcome(RunState &run)
+{
+    run.QuotedItem.clear();
+    writeCompatible(run);
+    keepVendor(run, " says ");
+}
+
+void priceQuote(RunState &run)
+{
+    writeCompatible(run);
+    keepVendor(run, " tells you, ");
+    takeQuote(run);
+}
+
+void offer(RunState &run)
+{
+    writeCompatible(run);
+    keepVendor(run, " tells you, ");
+}
+
+void arrowTell(RunState &run)
+{
+    const int p = ContainsUnquoted(run.ruleLine(), " -> ");
+    const std::string sender = FirstCharacters(run.LineText, p - 1);
+    const std::string after = FromCharacter(run.LineText, p + 4);
+    const std::string recipient = after.substr(0, after.find(' '));
+    if (sender == run.facts.CharacterName || recipient == run.facts.CharacterName)
+        writeChat(run, run.options.xTell);
+}
+
+} // namespace dravik::rules2
