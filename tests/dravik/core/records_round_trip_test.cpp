@@ -1,0 +1,135 @@
+// A log shrunk by a Compatible or a Smallest run and read back by a read-only run gives the tables
+// and the Info page that the raw log gave, but for the losses of the record format, each applied
+// here by name.
+
+#include "process_run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace dravik::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Snapshot
+{
+    std::vector<std::string> info;
+    std::vector<Rows> tables;
+};
+
+std::string trimmed(const std::string &text)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const auto begin = std::find_if_not(text.begin(), text.end(), blank);
+    const auto end
+        = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), blank).base();
+    return std::string(begin, end);
+}
+
+// A loss of the format: what it does to the snapshot of the raw log.
+struct Loss
+{
+    const char *name;
+    bool smallestOnly; // Compatible keeps the raw lines of the tables
+    std::function<void(Snapshot &)> apply;
+};
+
+const Loss Losses[] = {
+    { "a considering NPC's name loses its surrounding blanks", true,
+        [](Snapshot &s) {
+            for (auto &row : s.tables[static_cast<int>(TableId::gCons)])
+                row[0] = trimmed(row[0]);
+        } },
+    // The character records of the block come last, so they win also over kept raw lines. The
+    // date of "as of" loses its time so.
+    { "a character fact holding \" (\" keeps what stands before it", false,
+        [](Snapshot &s) {
+            for (const int fact : { 1, 2, 3, 4, 6, 7, 8 })
+                s.info[fact] = s.info[fact].substr(0, s.info[fact].find(" ("));
+        } },
+    { "the money rows of the loot are left to the lines that follow", true,
+        [](Snapshot &s) {
+            auto &loot = s.tables[static_cast<int>(TableId::gLoot)];
+            std::erase_if(loot, [](const auto &row) {
+                return row[0] == "$Platinum" || row[0] == "$Gold" || row[0] == "$Silver"
+                    || row[0] == "$Copper";
+            });
+        } },
+};
+
+class RecordsRoundTrip : public ProcessRunTest
+{
+protected:
+    RecordsRoundTrip()
+    {
+        const std::string source = std::string(KESTRUM_TEST_DATA) + "/../../";
+        std::filesystem::copy_file(source + "data/Dravik.ini", input().ProgramFolder + "Dravik.ini");
+        writeLog("eqlog_Kaelin_tarew.txt",
+            testing_support::readFile(source + "sample/logs/eqlog_Kaelin_tarew.txt"));
+        options.xReports = false;
+    }
+
+    Snapshot run(ProcessMode mode)
+    {
+        options.mode = mode;
+        RunInput in = input();
+        in.SelectedEntry = "tarew_Kaelin";
+        in.Languages.LoadLanguages(in.ProgramFolder);
+        ProcessRun processRun(options, facts, tables, status, host);
+        const RunOutcome outcome = processRun.ProcessLog(in);
+        EXPECT_TRUE(outcome.ioError.empty()) << outcome.ioError;
+        EXPECT_EQ(status.ErrorCount(), 0);
+
+        Snapshot s;
+        s.info = { facts.eName, facts.eClass, facts.eLevel, facts.eRace, facts.eGuild, facts.eBound,
+            facts.eZone, facts.ePlayed, facts.eAsOf, facts.eFrom, facts.eTo };
+        for (int t = 0; t < TableCount; ++t) {
+            Rows rows;
+            for (int r = 1; r <= tables.at(t).dataRowCount(); ++r)
+                rows.push_back(tables.at(t).rowCells(r));
+            s.tables.push_back(rows);
+        }
+        return s;
+    }
+};
+
+// Rows in the order in which the reader places them; a sort of the raw log's rows (a trimmed name
+// may move) must not count as a difference.
+void expectSame(Snapshot expected, Snapshot actual)
+{
+    EXPECT_EQ(actual.info, expected.info);
+    for (int t = 0; t < TableCount; ++t) {
+        std::sort(expected.tables[t].begin(), expected.tables[t].end());
+        std::sort(actual.tables[t].begin(), actual.tables[t].end());
+        EXPECT_EQ(actual.tables[t], expected.tables[t]) << tableName(static_cast<TableId>(t));
+    }
+}
+
+TEST_F(RecordsRoundTrip, ShrunkLogsReadBackToTheSameTablesButForTheNamedLosses)
+{
+    Snapshot raw = run(ProcessMode::ReadOnly);
+    ASSERT_GT(raw.tables[static_cast<int>(TableId::gZones)].size(), 1u);
+
+    for (const ProcessMode mode : { ProcessMode::Compatible, ProcessMode::Smallest }) {
+        SCOPED_TRACE(mode == ProcessMode::Compatible ? "Compatible" : "Smallest");
+        run(mode);
+        const Snapshot once = run(ProcessMode::ReadOnly);
+        Snapshot expected = raw;
+        for (const Loss &loss : Losses) {
+            if (mode == ProcessMode::Smallest || !loss.smallestOnly)
+                loss.apply(expected);
+        }
+        expectSame(expected, once);
+
+        // A second shrink of the shrunk log loses nothing more.
+        run(mode);
+        expectSame(once, run(ProcessMode::ReadOnly));
+    }
+}
+
+} // namespace
+} // namespace dravik::testing
