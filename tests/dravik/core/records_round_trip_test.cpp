@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace dravik::testing {
 namespace {
@@ -128,6 +130,73 @@ TEST_F(RecordsRoundTrip, ShrunkLogsReadBackToTheSameTablesButForTheNamedLosses)
         // A second shrink of the shrunk log loses nothing more.
         run(mode);
         expectSame(once, run(ProcessMode::ReadOnly));
+    }
+}
+
+// The Info page and the tables out of what dravik-dump prints; the status list is left out.
+Snapshot parseDump(const std::string &dump)
+{
+    Snapshot s;
+    std::istringstream in(dump);
+    std::string line;
+    bool header = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            if (line == "## Status")
+                break;
+            s.tables.emplace_back();
+            header = true;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::size_t from = 0;
+        for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            cells.push_back(line.substr(from, tab - from));
+        cells.push_back(line.substr(from));
+        if (s.tables.empty())
+            s.info.push_back(cells.size() > 1 ? cells[1] : std::string());
+        else if (!std::exchange(header, false))
+            s.tables.back().push_back(cells);
+    }
+    return s;
+}
+
+std::string dump(const std::string &arguments)
+{
+    const std::string command = std::string(KESTRUM_BIN_DIR) + "/dravik-dump " + arguments;
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << command;
+    }
+    return output;
+}
+
+TEST(RecordsRoundTripByTheDriver, DravikDumpShrinksAndReadsBackTheSampleLog)
+{
+    if (!std::filesystem::exists(std::string(KESTRUM_BIN_DIR) + "/dravik-dump"))
+        GTEST_SKIP() << "dravik-dump is not built";
+    testing_support::ScopedStore store;
+    testing_support::TempFolder game;
+    std::filesystem::create_directory(game.file("logs"));
+    const std::string log = game.file("logs/eqlog_Kaelin_tarew.txt");
+    std::filesystem::copy_file(
+        std::string(KESTRUM_TEST_DATA) + "/../../sample/logs/eqlog_Kaelin_tarew.txt", log);
+
+    const Snapshot raw = parseDump(dump("'" + log + "'"));
+    ASSERT_EQ(raw.info.size(), 11u);
+    ASSERT_EQ(raw.tables.size(), static_cast<std::size_t>(TableCount));
+    for (const char *mode : { "compatible", "smallest" }) {
+        SCOPED_TRACE(mode);
+        dump("--mode " + std::string(mode) + " '" + log + "'");
+        Snapshot expected = raw;
+        for (const Loss &loss : Losses) {
+            if (std::string(mode) == "smallest" || !loss.smallestOnly)
+                loss.apply(expected);
+        }
+        expectSame(expected, parseDump(dump("'" + log + "'")));
     }
 }
 
