@@ -53,7 +53,7 @@ const Loss Losses[] = {
             for (const int fact : { 1, 2, 3, 4, 6, 7, 8 })
                 s.info[fact] = s.info[fact].substr(0, s.info[fact].find(" ("));
         } },
-    { "the money rows of the loot are left to the lines that follow", true,
+    { "the money rows of the loot ($Platinum, $Gold, $Silver, $Copper) are not read back", true,
         [](Snapshot &s) {
             auto &loot = s.tables[static_cast<int>(TableId::gLoot)];
             std::erase_if(loot, [](const auto &row) {
