@@ -3,6 +3,8 @@
 #include "dravik/core/rule_text.h"
 #include "dravik/core/run_state.h"
 
+#include "platform/text.h"
+
 #include <bit>
 #include <map>
 #include <memory>
@@ -61,7 +63,7 @@ void RuleDispatch::build()
                 continue;
             keyed = true;
             BuildNode *node = &root;
-            for (char c : LowerCase(phrase)) {
+            for (char c : platform::lowerCase(phrase)) {
                 auto &child = node->children[static_cast<unsigned char>(c)];
                 if (!child)
                     child = std::make_unique<BuildNode>();

@@ -42,6 +42,8 @@ private:
 
 // *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
 bool StartsWith(const RuleLine &line, std::string_view phrase);
+// *starts with* first + second (for the phrases built from CharacterName), without joining them.
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
@@ -54,7 +56,8 @@ int PosWhole(std::string_view phrase, std::string_view text);
 // *from character n*: the rest of text from its n-th character on, at most 255 characters; n below
 // 1 counts as 1, n past the end gives an empty text.
 std::string FromCharacter(std::string_view text, int n);
-// Characters first to last (inclusive) of text, clipped to the text; empty when last < first.
+// Characters first to last (inclusive) of text, clipped to the text; empty when last < first;
+// first below 1 counts as 1.
 std::string Characters(std::string_view text, int first, int last);
 // The first count characters of text (all of it when shorter, none when count < 1).
 std::string FirstCharacters(std::string_view text, int count);
@@ -66,8 +69,5 @@ std::string UpTo(std::string_view text, std::string_view d);
 // The same, searching the whole text (quoted speech included), for the rules that use PosNoCase.
 std::string CutAtWhole(std::string_view text, std::string_view d);
 std::string UpToWhole(std::string_view text, std::string_view d);
-
-// The text lower-cased (A-Z only).
-std::string LowerCase(std::string_view text);
 
 } // namespace dravik
