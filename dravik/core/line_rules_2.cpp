@@ -4,6 +4,7 @@
 #include "dravik/core/line_rules_2.h"
 
 #include "dravik/core/line_rules_2_ops.h"
+#include "dravik/core/line_rules_2_scan.h"
 
 namespace dravik {
 
@@ -40,26 +41,10 @@ void ownChat(RunState &run, bool chatKind)
 using Line = const RuleLine &;
 using Run = const RunState &;
 
-// Tests of the rules that search the line for their phrase rather than start with it.
-template<std::size_t N> struct Phrase
+// The rules that search the line for their phrase rather than start with it.
+template<Sought S> bool holds(Run, Line line)
 {
-    constexpr Phrase(const char (&text)[N])
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            chars[i] = text[i];
-    }
-    constexpr std::string_view view() const { return { chars, N - 1 }; }
-    char chars[N] {};
-};
-
-template<Phrase P> bool contains(Run, Line line)
-{
-    return ContainsUnquoted(line, P.view()) > 0;
-}
-
-template<Phrase P> bool containsAnywhere(Run, Line line)
-{
-    return ContainsWholeLine(line, P.view()) > 0;
+    return (SoughtIn(line) & bit(S)) != 0;
 }
 
 const LineRule rules[] = {
@@ -310,60 +295,60 @@ const LineRule rules[] = {
 
     // Considers: only proper names count
     { .number = 101,
-        .test = &contains<"regards you as an ally">,
+        .test = &holds<Sought::RegardsAlly>,
         .effect = [](RunState &run) { consider(run, "regards", "ally"); },
         .samples
         = { "Guard Leafrunner regards you as an ally -- looks like he would wipe the floor with you!" } },
     { .number = 102,
-        .test = &contains<"looks upon you">,
+        .test = &holds<Sought::LooksUpon>,
         .effect = [](RunState &run) { consider(run, "looks", "warmly"); },
         .samples = { "Guard Leafrunner looks upon you warmly -- you could probably win this fight." } },
     { .number = 103,
-        .test = &contains<"kindly considers">,
+        .test = &holds<Sought::KindlyConsiders>,
         .effect = [](RunState &run) { consider(run, "kindly", "kindly"); },
         .samples = { "Guard Leafrunner kindly considers you -- you could probably win this fight." } },
     { .number = 104,
-        .test = &contains<"judges you">,
+        .test = &holds<Sought::Judges>,
         .effect = [](RunState &run) { consider(run, "judges", "amiably"); },
         .samples = { "Guard Fiddy judges you amiably -- looks like he would wipe the floor with you!" } },
     { .number = 105,
-        .test = &contains<"regards you indifferently">,
+        .test = &holds<Sought::RegardsIndifferently>,
         .effect = [](RunState &run) { consider(run, "regards", "indifferently"); },
         .samples
         = { "Guard Fiddy regards you indifferently -- what would you like your tombstone to say?" } },
     { .number = 106,
-        .test = &contains<"looks your way">,
+        .test = &holds<Sought::LooksYourWay>,
         .effect = [](RunState &run) { consider(run, "looks", "apprehensively"); },
         .samples = { "Guard Fiddy looks your way apprehensively -- you could probably win this fight." } },
     { .number = 107,
-        .test = &contains<"glowers at you">,
+        .test = &holds<Sought::Glowers>,
         .effect = [](RunState &run) { consider(run, "glowers", "dubiously"); },
         .samples = { "Guard Fiddy glowers at you dubiously -- looks like quite a gamble." } },
     { .number = 108,
-        .test = &contains<"glares at you">,
+        .test = &holds<Sought::Glares>,
         .effect = [](RunState &run) { consider(run, "glares", "threateningly"); },
         .samples = { "Guard Fiddy glares at you threateningly -- looks like quite a gamble." } },
     { .number = 109,
-        .test = &contains<"scowls at you">,
+        .test = &holds<Sought::Scowls>,
         .effect = [](RunState &run) { consider(run, "scowls", "ready to attack"); },
         .samples = { "Guard Fiddy scowls at you, ready to attack -- you could probably win this fight.",
             "a large fire beetle scowls at you, ready to attack -- You could probably win this fight." } },
     { .number = 110,
-        .test = &contains<"regards you ">,
+        .test = &holds<Sought::RegardsYou>,
         .effect = &considerInOwnWords,
         .samples = { "Guard Fiddy regards you with contempt -- looks like quite a gamble." } },
 
     // Melee by mobs
     { .number = 111,
-        .test = &contains<" YOU, but YOU ">,
+        .test = &holds<Sought::AvoidedYou>,
         .effect = &mobAvoided,
         .samples = { "a large fire beetle tries to bite YOU, but YOU dodge!" } },
     { .number = 112,
-        .test = &contains<" YOU for ">,
+        .test = &holds<Sought::HitsYou>,
         .effect = &mobHit,
         .samples = { "a gnoll bashes YOU for 6 points of damage." } },
     { .number = 113,
-        .test = &contains<" tries to ">,
+        .test = &holds<Sought::Tries>,
         .effect = &mobMissed,
         .samples = { "a gnoll tries to bash YOU, but misses!" } },
 
@@ -374,50 +359,50 @@ const LineRule rules[] = {
         .samples
         = { "Merchant Gildaeth says 'Welcome to my shop, Bob. You would probably find a Ration handy.'" } },
     { .number = 115,
-        .test = &containsAnywhere<" tells you, 'That'll be ">,
+        .test = &holds<Sought::Quote>,
         .effect = &priceQuote,
         .samples
         = { "Merchant Gildaeth tells you, 'That'll be 4 silver, 8 copper for the Bundle of Arrows'." } },
     { .number = 116,
-        .test = &containsAnywhere<" tells you, I'll give you ">,
+        .test = &holds<Sought::Offer>,
         .effect = &offer,
         .samples = { "Merchant Gildaeth tells you, I'll give you 3 silver for 6 Bone Chips." } },
 
     // Chat of other players: to the chat file only
     { .number = 117,
-        .test = &contains<" tells you,">,
+        .test = &holds<Sought::TellsYou>,
         .effect = [](RunState &run) { writeChat(run, run.options.xTell); },
         .samples = { "Tamsyn tells you, 'heya, want to hunt?'" } },
     { .number = 118,
-        .test = &contains<" says,">,
+        .test = &holds<Sought::Says>,
         .effect = [](RunState &run) { writeChat(run, run.options.xSay); },
         .samples = { "Faelwen says, 'Guard Leafrunner regards you as an ally'" } },
     { .number = 119,
-        .test = &contains<" tells the group,">,
+        .test = &holds<Sought::TellsGroup>,
         .effect = [](RunState &run) { writeChat(run, run.options.xGroup); },
         .samples = { "Tamsyn tells the group, 'incoming!'" } },
     { .number = 120,
-        .test = &contains<" tells the guild,">,
+        .test = &holds<Sought::TellsGuild>,
         .effect = [](RunState &run) { writeChat(run, run.options.xGuild); },
         .samples = { "Rhiannae tells the guild, 'evening Bob'" } },
     { .number = 121,
-        .test = &contains<" shouts,">,
+        .test = &holds<Sought::Shouts>,
         .effect = [](RunState &run) { writeChat(run, run.options.xShout); },
         .samples = { "Brogan shouts, 'LF group, will tank!'" } },
     { .number = 122,
-        .test = &contains<" says out of character,">,
+        .test = &holds<Sought::SaysOoc>,
         .effect = [](RunState &run) { writeChat(run, run.options.xOOC); },
         .samples = { "Fizzlewick says out of character, 'where is the ranger guild?'" } },
     { .number = 123,
-        .test = &contains<" auctions,">,
+        .test = &holds<Sought::Auctions>,
         .effect = [](RunState &run) { writeChat(run, run.options.xAuction); },
         .samples = { "Merrow auctions, 'WTS Orc Scalps 1pp'" } },
     { .number = 124,
-        .test = &contains<" tells ">,
+        .test = &holds<Sought::Tells>,
         .effect = [](RunState &run) { writeChat(run, run.options.xChat); },
         .samples = { "Dalwen tells kelethin:1, 'anyone up for Crushbone?'" } },
     { .number = 125,
-        .test = &contains<" -> ">,
+        .test = &holds<Sought::Arrow>,
         .effect = &arrowTell,
         .samples = { "Bob -> Tamsyn: on my way", "Tamsyn -> Bob: thanks" } },
 };

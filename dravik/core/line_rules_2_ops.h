@@ -24,20 +24,24 @@ inline std::string theLine(const RunState &run)
     return run.TimeStamp + " " + run.LineText;
 }
 
+// The write helpers test the mode themselves; the line is only put together when it is written.
 inline void writeCompatible(RunState &run)
 {
-    run.WriteCompatible(run.NewLog, theLine(run), run.LinesWritten);
+    if (run.options.xCompatible())
+        run.WriteCompatible(run.NewLog, theLine(run), run.LinesWritten);
 }
 
 inline void writeSmallest(RunState &run)
 {
-    run.WriteSmallest(run.NewLog, theLine(run), run.LinesWritten);
+    if (run.options.xSmallest())
+        run.WriteSmallest(run.NewLog, theLine(run), run.LinesWritten);
 }
 
 // chatKind: the state of the line's chat-kind box (xTell ... xAuction, or xChat itself).
 inline void writeChat(RunState &run, bool chatKind)
 {
-    run.WriteChat(run.NewChat, chatKind, theLine(run), run.ChatLinesWritten);
+    if (chatKind && run.options.xChat && !run.options.xReadOnly())
+        run.WriteChat(run.NewChat, chatKind, theLine(run), run.ChatLinesWritten);
 }
 
 // *contains P* on the run's current line.

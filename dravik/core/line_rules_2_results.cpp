@@ -35,7 +35,7 @@ void spellResult(RunState &run)
 
 bool ownSpellTest(const RunState &run, const RuleLine &line)
 {
-    return StartsWith(line, run.facts.CharacterName + "'s spell ");
+    return StartsWith(line, run.facts.CharacterName, "'s spell ");
 }
 
 void ownSpellResult(RunState &run)
@@ -125,7 +125,7 @@ void youAre(RunState &run)
     std::string work = CutAt(CutAt(FromCharacter(run.LineText, 9), "."), "!");
     if (PosUnquoted("blinded", work) == 1)
         work = "Blinded";
-    std::string lower = LowerCase(work);
+    std::string lower = platform::lowerCase(work);
     if (lower == "out of food and low on drink")
         work = lower = "out of food";
     else if (lower == "out of drink and low on food")

@@ -2,6 +2,7 @@
 // by mobs, vendor talk and the "sender -> recipient" tells.
 
 #include "dravik/core/line_rules_2_ops.h"
+#include "dravik/core/line_rules_2_scan.h"
 
 #include <array>
 
@@ -112,7 +113,7 @@ void mobAvoided(RunState &run)
     run.SpecialAttack.clear();
     const int p = ContainsUnquoted(run.ruleLine(), "YOU, but YOU ");
     const std::string work = CutAt(CutAt(FromCharacter(run.LineText, p + 13), "."), "!");
-    const std::string lower = LowerCase(work);
+    const std::string lower = platform::lowerCase(work);
     if (lower == "are protected" || lower == "are invulnerable" || lower == "are already invisible")
         return;
     writeCompatible(run);
@@ -133,7 +134,7 @@ void mobHit(RunState &run)
         verb.resize(verb.size() - 2);
     if (!verb.empty() && verb.back() == 's')
         verb.pop_back();
-    if (LowerCase(verb) == "healed") {
+    if (platform::lowerCase(verb) == "healed") {
         CountOne(run.tables[TableId::gEvents], Capitalize(verb));
         return;
     }
@@ -196,7 +197,8 @@ void takeQuote(RunState &run)
 
 bool shopWelcomeTest(const RunState &run, const RuleLine &line)
 {
-    return ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
+    return (SoughtIn(line) & bit(Sought::ShopWelcome)) != 0
+        && ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
 }
 
 void shopWelcome(RunState &run)
