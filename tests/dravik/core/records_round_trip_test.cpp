@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -40,7 +41,50 @@ struct Loss
     std::function<void(Snapshot &)> apply;
 };
 
+bool sameIgnoringCase(const std::string &a, const std::string &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A row whose name holds " (" is read under the name before it; the text after the " (" takes the
+// place of the first number, which so reads as "?" and keeps its cell, and the later numbers
+// replace those of the row of the shorter name. Rows are written in table order, so the shorter
+// name, which sorts first, is overwritten.
+void cutAtParenthesis(Rows &rows)
+{
+    Rows result;
+    for (const auto &row : rows) {
+        const std::size_t cut = row[0].find(" (");
+        if (cut == std::string::npos) {
+            result.push_back(row);
+            continue;
+        }
+        const std::string name = row[0].substr(0, cut);
+        auto found = std::find_if(
+            result.begin(), result.end(), [&](const auto &r) { return sameIgnoringCase(r[0], name); });
+        if (found == result.end()) {
+            std::vector<std::string> shorter = row;
+            shorter[0] = name;
+            shorter[1] = "?";
+            result.push_back(shorter);
+            continue;
+        }
+        for (std::size_t c = 2; c < row.size(); ++c) {
+            if (row[c] != "?")
+                (*found)[c] = row[c];
+        }
+    }
+    rows = result;
+}
+
 const Loss Losses[] = {
+    { "an attack or skill attempt whose name holds \" (\" lands on the row of the name before it", true,
+        [](Snapshot &s) {
+            for (const TableId id : { TableId::gAttempts, TableId::gYAttacks, TableId::gMAttacks })
+                cutAtParenthesis(s.tables[static_cast<int>(id)]);
+        } },
     { "a considering NPC's name loses its surrounding blanks", true,
         [](Snapshot &s) {
             for (auto &row : s.tables[static_cast<int>(TableId::gCons)])

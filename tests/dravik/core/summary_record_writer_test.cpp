@@ -22,10 +22,10 @@ std::string goldenPath(const std::string &name)
     return std::string(KESTRUM_TEST_DATA) + "/dravik/records/" + name;
 }
 
-// Compares with a golden file; KESTRUM_UPDATE_GOLDEN=1 in the environment rewrites it instead.
+// Compares with a golden file; KESTRUM_REGENERATE_GOLDEN=1 in the environment rewrites it instead.
 void expectGolden(const std::string &name, const std::string &actual)
 {
-    if (std::getenv("KESTRUM_UPDATE_GOLDEN")) {
+    if (std::getenv("KESTRUM_REGENERATE_GOLDEN")) {
         testing_support::writeFile(goldenPath(name), actual);
         return;
     }
