@@ -270,8 +270,8 @@ TEST_F(LineRulesIKeep, ShrinkModesKeepWhatTheRulesWrite)
     } };
     // What the rules keep, without the block of records that the end phase writes after them.
     EndPhaseSteps noRecords = DefaultEndPhaseSteps();
-    noRecords.writeCharacterRecords = [](RunState &) { };
-    noRecords.writeRowRecord = [](RunState &, TableId, int) { };
+    noRecords.writeCharacterRecords = [](RunState &) {};
+    noRecords.writeRowRecord = [](RunState &, TableId, int) {};
 
     options.mode = ProcessMode::Compatible;
     writeLog("eqlog_Bob_tunare.txt", log);
