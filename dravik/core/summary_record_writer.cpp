@@ -4,12 +4,14 @@
 #include "dravik/core/summary_records.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace dravik {
 
 namespace {
 
-// Cells of a row: key, " (" + numbers joined by "," + ")", then " // " + zone part when given.
+// key + ": " + value + " (" + the numbers joined by "," + ")"; withZones adds " // " + the zone
+// part, also when that is empty.
 std::string record(const char *key, const std::string &value, std::initializer_list<std::string> numbers)
 {
     std::string body = std::string(key) + ": " + value + " (";
