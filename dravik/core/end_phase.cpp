@@ -1,6 +1,7 @@
 #include "dravik/core/end_phase.h"
 
 #include "dravik/core/run_state.h"
+#include "dravik/core/summary_record_writer.h"
 #include "dravik/core/text_helpers.h"
 
 #include "platform/files.h"
@@ -109,8 +110,8 @@ const EndPhaseSteps &DefaultEndPhaseSteps()
         &noStep,
         &noStep,
         &noReport,
-        &noStep,
-        &noRowStep,
+        &WriteCharacterRecords,
+        &WriteRowRecord,
         &noTableStep,
         &noRowStep,
         &noTableStep,

@@ -3,6 +3,7 @@
 #include "dravik/core/line_rules_1.h"
 #include "dravik/core/line_rules_2.h"
 #include "dravik/core/run_state.h"
+#include "dravik/core/summary_records.h"
 
 namespace dravik {
 
@@ -19,9 +20,9 @@ const RuleBlockTable &DefaultRuleBlocks()
 
 // Each block recognises nothing until its rules are built.
 
-bool SummaryRecordBlock(RunState &)
+bool SummaryRecordBlock(RunState &run)
 {
-    return false;
+    return ReadSummaryRecord(run);
 }
 
 bool WhoListBlock(RunState &)

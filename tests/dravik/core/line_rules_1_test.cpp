@@ -268,10 +268,14 @@ TEST_F(LineRulesIKeep, ShrinkModesKeepWhatTheRulesWrite)
         { "rules I", &LineRulesIBlock },
         { "rules II", &takeNothing },
     } };
+    // What the rules keep, without the block of records that the end phase writes after them.
+    EndPhaseSteps noRecords = DefaultEndPhaseSteps();
+    noRecords.writeCharacterRecords = [](RunState &) {};
+    noRecords.writeRowRecord = [](RunState &, TableId, int) {};
 
     options.mode = ProcessMode::Compatible;
     writeLog("eqlog_Bob_tunare.txt", log);
-    process(&rulesI);
+    process(&rulesI, &noRecords);
     const std::vector<std::string> compatible
         = { stamp + "Your language skills have improved. (Elvish)", stamp + "You have entered Qeynos Hills.",
               stamp + "Bob saved.", stamp + "Bob saved.", stamp + "You have been knocked unconscious!" };
@@ -279,7 +283,7 @@ TEST_F(LineRulesIKeep, ShrinkModesKeepWhatTheRulesWrite)
 
     options.mode = ProcessMode::Smallest;
     writeLog("eqlog_Bob_tunare.txt", log);
-    process(&rulesI);
+    process(&rulesI, &noRecords);
     // The first saved line, and the one the end phase writes.
     EXPECT_EQ(keptLines(), std::vector<std::string>(2, stamp + "Bob saved."));
 }

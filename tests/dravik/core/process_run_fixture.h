@@ -166,6 +166,15 @@ protected:
     std::int64_t linesWritten = -1;
 };
 
+// The character records that a shrink run writes when it learnt nothing of the character.
+inline std::string unknownCharacterRecords(const std::string &stamp)
+{
+    std::string text = stamp + " {Dravik} Surname: \r\n";
+    for (const char *key : { "Class", "Level", "Race", "Guild", "Zone", "Played", "As of" })
+        text += stamp + " {Dravik} " + key + ": unknown\r\n";
+    return text;
+}
+
 // A small log in the game's form, with CR LF line ends.
 inline std::string sampleLog()
 {

@@ -182,8 +182,9 @@ TEST_F(ProcessRunFrame, CompatibleRunWritesTheNewLogChatFileAndAFullBackup)
 
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
-        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File",
-            "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
+        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File" })
+            + unknownCharacterRecords("[Mon Mar 01 09:06:02 2004]")
+            + crlf({ "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
     EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), sampleLog());
     EXPECT_TRUE(inLogsExists("CHAT_eqlog_Bob_tunare.txt"));
     EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), "");
@@ -192,7 +193,7 @@ TEST_F(ProcessRunFrame, CompatibleRunWritesTheNewLogChatFileAndAFullBackup)
         EXPECT_FALSE(inLogsExists(working)) << working;
     const std::vector<std::string> expected
         = { "Processing: \"" + logPath() + "\"...", UnknownInfo, UnknownBind, UnknownPlayed, "5 lines read",
-              "2 lines written", "0 chat lines appended", "3 warnings reported" };
+              "10 lines written", "0 chat lines appended", "3 warnings reported" };
     EXPECT_EQ(status.lines(), expected);
 }
 
@@ -213,13 +214,15 @@ TEST_F(ProcessRunFrame, SmallestRunKeepsTheChatFileAndRenewsTheBackupUnchangedWi
     process(&frameOnly);
 
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
-        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File", "[Mon Mar 01 09:06:02 2004] Bob saved.",
-            "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
+        crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File", "[Mon Mar 01 09:06:02 2004] Bob saved." })
+            + unknownCharacterRecords("[Mon Mar 01 09:06:02 2004]")
+            + crlf({ "[Mon Mar 01 09:06:02 2004] Bob saved.",
+                "[Mon Mar 01 09:06:02 2004] {Dravik} End of File" }));
     EXPECT_EQ(
         readLog("CHAT_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
     EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
     EXPECT_TRUE(hasStatus("WARNING: Some log data will not be compatible with other log parsers!"));
-    EXPECT_TRUE(hasStatus("3 lines written"));
+    EXPECT_TRUE(hasStatus("12 lines written"));
     EXPECT_EQ(status.WarningCount(), 4);
 }
 
@@ -286,9 +289,10 @@ TEST_F(ProcessRunFrame, ShrinkRunAppendsRawLinesAfterEndOfFileToTheBackupAndKeep
         crlf({ "old chat line", "[Mon Mar 01 09:05:41 2004] Ann tells you, 'hello there'" }));
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
         crlf({ "[Mon Mar 01 09:00:00 2004] {Dravik} Start of File",
-            "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills.",
-            "[Mon Mar 01 09:05:50 2004] {Dravik} End of File" }));
-    EXPECT_TRUE(hasStatus("3 lines written"));
+            "[Mon Mar 01 09:05:34 2004] You have entered Qeynos Hills." })
+            + unknownCharacterRecords("[Mon Mar 01 09:05:50 2004]")
+            + crlf({ "[Mon Mar 01 09:05:50 2004] {Dravik} End of File" }));
+    EXPECT_TRUE(hasStatus("11 lines written"));
     EXPECT_TRUE(hasStatus("1 chat lines appended"));
 }
 
@@ -356,7 +360,8 @@ TEST_F(ProcessRunFrame, BlocksRunInOrderAndSeeTheTimeStampAndLineText)
     // The first line had no stamp: the Start of File record begins with the blank, and the log's
     // first date is the first stamp read.
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
-        crlf({ " {Dravik} Start of File", "[Mon Mar 01 09:05:38 2004] {Dravik} End of File" }));
+        crlf({ " {Dravik} Start of File" }) + unknownCharacterRecords("[Mon Mar 01 09:05:38 2004]")
+            + crlf({ "[Mon Mar 01 09:05:38 2004] {Dravik} End of File" }));
     EXPECT_EQ(facts.eFrom, "01-Mar-2004 (09:05)");
 }
 
@@ -367,7 +372,8 @@ TEST_F(ProcessRunFrame, EmptyLogWritesNoStartOfFileAndKeepsTheFirstDateUnknown)
 
     process();
 
-    EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), crlf({ " {Dravik} End of File" }));
+    EXPECT_EQ(
+        readLog("eqlog_Bob_tunare.txt"), unknownCharacterRecords("") + crlf({ " {Dravik} End of File" }));
     EXPECT_EQ(facts.eFrom, "unknown");
     EXPECT_EQ(facts.eTo, "");
     EXPECT_TRUE(hasStatus("0 lines read"));
