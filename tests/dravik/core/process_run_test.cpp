@@ -617,8 +617,15 @@ TEST_F(ProcessRunFrame, RunEmptiesEveryTableFirst)
         AppendRow(table, std::vector<std::string>(std::size_t(table.columnCount()), "from an earlier run"));
         ASSERT_TRUE(table.hasRows());
     }
+    // No block takes a line, so whatever is left came from before the run.
+    const RuleBlockTable none = { {
+        { "records", &takeNothing },
+        { "who", &takeNothing },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
 
-    process();
+    process(&none);
 
     const StatTables fresh;
     for (int index = 0; index < TableCount; ++index) {
