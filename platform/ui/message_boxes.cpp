@@ -43,6 +43,11 @@ bool WidgetMessageBoxes::askWarning(QWidget *parent, const QString &title, const
     return runBox(MessageKind::WarningQuestion, parent, title, text) == QMessageBox::Yes;
 }
 
+bool WidgetMessageBoxes::askError(QWidget *parent, const QString &title, const QString &text)
+{
+    return runBox(MessageKind::ErrorQuestion, parent, title, text) == QMessageBox::Yes;
+}
+
 void WidgetMessageBoxes::warning(QWidget *parent, const QString &title, const QString &text)
 {
     runBox(MessageKind::Warning, parent, title, text);

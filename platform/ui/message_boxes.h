@@ -18,6 +18,8 @@ public:
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
     // The same Yes/No question with the warning icon.
     virtual bool askWarning(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same Yes/No question with the error icon, for the strongest warnings.
+    virtual bool askError(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
@@ -29,6 +31,7 @@ class WidgetMessageBoxes : public MessageBoxes
 public:
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
     bool askWarning(QWidget *parent, const QString &title, const QString &text) override;
+    bool askError(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;

@@ -11,6 +11,22 @@
 
 namespace skorn {
 
+namespace {
+
+// A name inside a menu caption: its "&" shown as it stands, not taken as the accelerator mark.
+std::string captionLiteral(const std::string &text)
+{
+    std::string result;
+    for (const char c : text) {
+        result += c;
+        if (c == '&')
+            result += '&';
+    }
+    return result;
+}
+
+} // namespace
+
 bool FolderCleaner::folderUsable() const
 {
     return !GameFolder.empty() && !kst::IsGameFolderInvalid(GameFolder);
@@ -62,7 +78,8 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
 
     FileListExplanation result;
     result.deleteAllHint = "Delete all files for " + name + " on " + server;
-    result.deleteAllCaption = "Delete &all files for " + name + " on " + server;
+    result.deleteAllCaption
+        = "Delete &all files for " + captionLiteral(name) + " on " + captionLiteral(server);
     if (fileIndex < 0 || fileIndex >= int(m_files.size())) {
         if (!m_files.empty())
             result.text = OverviewText(name, server, IsIntegerText(serverKey), m_mergeShown);
@@ -71,7 +88,7 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
     }
     const std::string &file = m_files[std::size_t(fileIndex)];
     result.deleteHint = "Delete file " + file;
-    result.deleteCaption = "&Delete file " + file;
+    result.deleteCaption = "&Delete file " + captionLiteral(file);
     const FileExplanation explanation
         = ExplainFile(file, name, server, MakeRuleNames(file, name, serverKey, alias(serverKey)));
     result.text = explanation.text;

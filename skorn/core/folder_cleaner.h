@@ -17,8 +17,8 @@ struct FileListExplanation
 {
     std::string text; // Label3
     std::string deleteAllHint; // bDelAll
-    std::string deleteAllCaption; // DeleteAll1
-    std::string deleteCaption; // Delete1
+    std::string deleteAllCaption; // DeleteAll1, a menu caption: "&&" stands for one "&" of a name
+    std::string deleteCaption; // Delete1, likewise
     std::optional<std::string> deleteHint; // bDel; unchanged while no file is selected
     int rule = 0; // the rule that explained the selected file, 0 without one
 };

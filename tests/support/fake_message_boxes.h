@@ -16,7 +16,7 @@ namespace testing_support {
 class FakeMessageBoxes : public platform::MessageBoxes
 {
 public:
-    enum class Kind { Confirm, WarningQuestion, Warning, Error, Information };
+    enum class Kind { Confirm, WarningQuestion, ErrorQuestion, Warning, Error, Information };
 
     struct Call
     {
@@ -31,7 +31,8 @@ public:
     FakeMessageBoxes(const FakeMessageBoxes &) = delete;
     FakeMessageBoxes &operator=(const FakeMessageBoxes &) = delete;
 
-    // Answers for the next questions (confirmations and warning questions), in order; once used up, the default answers.
+    // Answers for the next questions (confirmations, warning and error questions), in order; once used up,
+    // the default answers.
     void queueAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
     void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
     std::size_t pendingAnswers() const { return m_answers.size(); }
@@ -54,6 +55,10 @@ public:
     bool askWarning(QWidget *parent, const QString &title, const QString &text) override
     {
         return answer({ Kind::WarningQuestion, title, text, parent });
+    }
+    bool askError(QWidget *parent, const QString &title, const QString &text) override
+    {
+        return answer({ Kind::ErrorQuestion, title, text, parent });
     }
     void warning(QWidget *parent, const QString &title, const QString &text) override
     {
