@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace skorn {
 
@@ -43,13 +44,10 @@ CharacterList ListCharacters(const std::string &gameFolder, const std::string &i
     CharacterList list;
     list.optionFiles = platform::listFiles(gameFolder + "*_*.opt;" + gameFolder + "*_*.ini");
     const platform::IniFile ini(iniPath);
+    std::unordered_set<std::string> known; // the keys met, lower-cased
     for (const std::string &fileName : list.optionFiles) {
         const std::string key = CharacterKey(ini, fileName);
-        if (key.empty())
-            continue;
-        const bool known = std::any_of(list.characters.begin(), list.characters.end(),
-            [&](const Character &c) { return platform::sameText(c.key(), key); });
-        if (known)
+        if (key.empty() || !known.insert(platform::lowerCase(key)).second)
             continue;
         const std::size_t underscore = key.find('_');
         list.characters.push_back({ key.substr(0, underscore), key.substr(underscore + 1) });
