@@ -73,7 +73,9 @@ std::vector<std::string> ListCharacterFiles(
     const std::string &gameFolder, const Character &character, const std::string &alias)
 {
     std::vector<std::string> files;
-    for (std::string &fileName : platform::listFiles(gameFolder, "*")) {
+    // Every file of the character holds its name, so the folder is listed by that first; a "*" or
+    // "?" of the name matches itself there too, and the exact test follows.
+    for (std::string &fileName : platform::listFiles(gameFolder, "*" + character.name + "*")) {
         if (BelongsTo(fileName, character, alias))
             files.push_back(std::move(fileName));
     }

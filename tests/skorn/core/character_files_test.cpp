@@ -177,3 +177,13 @@ TEST(OldLogs, NumericPartsOfLogNames)
     // Never for a character whose own server key is a number.
     EXPECT_FALSE(HasOldLogs("12", { "eqlog_Bob_12.txt" }));
 }
+
+TEST(CharacterFiles, WildcardsInANameListOnlyThatName)
+{
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "B*b_tarew.ini", "UI_B*b_tarew.ini", "B?b_tarew.ini" });
+    EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B*b" }, ""),
+        (Names { "B*b_tarew.ini", "UI_B*b_tarew.ini" }));
+    EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B?b" }, ""), (Names { "B?b_tarew.ini" }));
+}

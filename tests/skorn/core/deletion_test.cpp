@@ -149,3 +149,13 @@ TEST(MergeParameters, AsTheCleanerWasStarted)
     EXPECT_EQ(FolderCleaner::mergeParameters(kst::CmdModeUnknown, "-x"), "");
     EXPECT_EQ(FolderCleaner::mergeParameters(kst::CmdModeUsage, ""), "");
 }
+
+TEST_F(DeletionTest, ALinkIsDeletedNeverWhatItLeadsTo)
+{
+    testing_support::TempFolder outside;
+    writeFile(outside.file("keep.txt"), "outside");
+    std::filesystem::create_symlink(outside.file("keep.txt"), f.game.file("eqlog_Bob_tarew.txt"));
+    EXPECT_TRUE(DeleteGameFile(f.game.file("eqlog_Bob_tarew.txt")).deleted);
+    EXPECT_FALSE(std::filesystem::is_symlink(f.game.file("eqlog_Bob_tarew.txt")));
+    EXPECT_EQ(readFile(outside.file("keep.txt")), "outside");
+}
