@@ -58,7 +58,6 @@ public:
         return true;
     }
     bool askWarning(QWidget *, const QString &, const QString &) override { return false; }
-    bool askError(QWidget *, const QString &, const QString &) override { return false; }
     void warning(QWidget *, const QString &, const QString &) override { }
     void error(QWidget *, const QString &, const QString &text) override
     {

@@ -13,10 +13,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(
     switch (kind) {
     case MessageKind::Confirmation:
     case MessageKind::WarningQuestion:
-    case MessageKind::ErrorQuestion:
-        box->setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question
-                : kind == MessageKind::WarningQuestion ? QMessageBox::Warning
-                                                       : QMessageBox::Critical);
+        box->setIcon(kind == MessageKind::Confirmation ? QMessageBox::Question : QMessageBox::Warning);
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);

@@ -9,10 +9,10 @@
 
 namespace platform {
 
-enum class MessageKind { Confirmation, WarningQuestion, ErrorQuestion, Warning, Error, Information };
+enum class MessageKind { Confirmation, WarningQuestion, Warning, Error, Information };
 
-// A box of the given kind: a confirmation (question icon), a warning question (warning icon) and an
-// error question (error icon) have Yes and No, Yes the default and No the escape button; the others have OK alone. The text is always plain text.
+// A box of the given kind: a confirmation (question icon) and a warning question (warning icon)
+// have Yes and No, Yes the default and No the escape button; the others have OK alone. The text is always plain text.
 std::unique_ptr<QMessageBox> makeMessageBox(
     MessageKind kind, QWidget *parent, const QString &title, const QString &text);
 

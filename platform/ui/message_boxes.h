@@ -18,8 +18,9 @@ public:
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
     // The same Yes/No question with the warning icon.
     virtual bool askWarning(QWidget *parent, const QString &title, const QString &text) = 0;
-    // The same Yes/No question with the error icon, for the strongest warnings.
-    virtual bool askError(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same Yes/No question with the error icon, for the strongest warnings. Not pure, so boxes
+    // made for programs that never ask it need not answer it.
+    virtual bool askError(QWidget *parent, const QString &title, const QString &text);
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;
@@ -31,7 +32,6 @@ class WidgetMessageBoxes : public MessageBoxes
 public:
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
     bool askWarning(QWidget *parent, const QString &title, const QString &text) override;
-    bool askError(QWidget *parent, const QString &title, const QString &text) override;
     void warning(QWidget *parent, const QString &title, const QString &text) override;
     void error(QWidget *parent, const QString &title, const QString &text) override;
     void information(QWidget *parent, const QString &title, const QString &text) override;

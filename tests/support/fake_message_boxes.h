@@ -31,8 +31,7 @@ public:
     FakeMessageBoxes(const FakeMessageBoxes &) = delete;
     FakeMessageBoxes &operator=(const FakeMessageBoxes &) = delete;
 
-    // Answers for the next questions (confirmations, warning and error questions), in order; once used up,
-    // the default answers.
+    // Answers for the next questions (confirmations and warning questions), in order; once used up, the default answers.
     void queueAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
     void setDefaultAnswer(bool answer) { m_defaultAnswer = answer; }
     std::size_t pendingAnswers() const { return m_answers.size(); }

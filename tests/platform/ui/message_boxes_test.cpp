@@ -54,8 +54,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxKindTest,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No },
         BoxCase { "WarningQuestion", MessageKind::WarningQuestion, QMessageBox::Warning,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No },
-        BoxCase { "ErrorQuestion", MessageKind::ErrorQuestion, QMessageBox::Critical,
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No },
         BoxCase { "Warning", MessageKind::Warning, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
             QMessageBox::Ok },
         BoxCase { "Error", MessageKind::Error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
@@ -67,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxKindTest,
 TEST(MessageBoxText, MarkupIsShownLiterally)
 {
     for (MessageKind kind :
-        { MessageKind::Confirmation, MessageKind::WarningQuestion, MessageKind::ErrorQuestion,
-            MessageKind::Warning, MessageKind::Error, MessageKind::Information }) {
+        { MessageKind::Confirmation, MessageKind::WarningQuestion, MessageKind::Warning, MessageKind::Error,
+            MessageKind::Information }) {
         auto box = platform::makeMessageBox(kind, nullptr, "Dravik", "<b>x</b>");
         box->show();
         const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
