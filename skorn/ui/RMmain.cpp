@@ -100,7 +100,7 @@ void TfMain::FormCreate()
         }
         position.closeKey();
     } catch (const std::exception &error) {
-        ShowError(error.what());
+        showException(error);
     }
 }
 
@@ -120,7 +120,7 @@ void TfMain::runSetUpStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &error) {
-        ShowError(error.what());
+        showException(error);
     }
 }
 
@@ -180,6 +180,15 @@ std::string TfMain::LocateGameFolder()
         ShowError(error);
     }
     return folder;
+}
+
+void TfMain::showException(const std::exception &error)
+{
+    // As the application shows what escapes a handler: titled with the application title.
+    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
+        app->showException(error);
+    else
+        platform::messageBoxes().error(this, QStringLiteral("Skorn"), QString::fromLocal8Bit(error.what()));
 }
 
 void TfMain::ShowError(const std::string &message)

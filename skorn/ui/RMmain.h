@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -90,6 +91,7 @@ private:
     void connectHandlers();
     void FormClose();
     void runSetUpStep(const std::function<void()> &step);
+    void showException(const std::exception &error);
     void setStatus(const std::string &text);
     // Fills cList from the cleaner with nothing selected, then explains.
     void showFiles();

@@ -105,8 +105,7 @@ void ListsTest::markupAndAmpersandsInNamesStayText()
     QCOMPARE(f.files(), QStringList({ "<b>A&b_tarew.ini" }));
     QCOMPARE(w.Label3->textFormat(), Qt::PlainText);
     f.selectFile(QStringLiteral("<b>A&b_tarew.ini"));
-    QVERIFY(
-        w.Label3->text().startsWith(QStringLiteral("<b>A&b_tarew.ini contains character information")));
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral("<b>A&b_tarew.ini contains character information")));
     QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file <b>A&&b_tarew.ini"));
     QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for <b>A&&b on Tarew Marr"));
 }

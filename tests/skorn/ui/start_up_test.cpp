@@ -30,6 +30,7 @@ private slots:
     void storedPosition_data();
     void storedPosition();
     void closingStoresPosition();
+    void storeFailuresAreShownAndTheSetUpGoesOn();
     void missingFolderGivenWithP();
     void noGameFolderAtAll();
     void invalidGameFolderListsNothing();
@@ -114,6 +115,30 @@ void StartUpTest::closingStoresPosition()
     QVERIFY(!w.isVisible());
     QCOMPARE(f.stored(RootKey::CurrentUser, ProgramKey, "Left"), std::string("1"));
     QCOMPARE(f.stored(RootKey::CurrentUser, ProgramKey, "Top"), std::string("30"));
+}
+
+void StartUpTest::storeFailuresAreShownAndTheSetUpGoesOn()
+{
+    WindowFixture f;
+    {
+        platform::Registry key(RootKey::CurrentUser);
+        QVERIFY(key.openKey(ProgramKey, true));
+        key.writeInteger("Left", 300);
+        // The server names' version stored as a number: refreshing the names fails.
+        platform::Registry names(RootKey::LocalMachine);
+        QVERIFY(names.openKey("Software\\Quorvane\\Kestrum\\Server Names", true));
+        names.writeInteger("", 1);
+    }
+    skorn::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors[0].title, QStringLiteral("Skorn"));
+    QCOMPARE(errors[0].text, QStringLiteral("Invalid data type for 'Left'"));
+    QVERIFY(errors[1].text.contains(QStringLiteral("Invalid data type")));
+    // The steps after the failing one ran.
+    QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bob"));
+    QCOMPARE(w.cList->count(), 8);
 }
 
 void StartUpTest::missingFolderGivenWithP()
