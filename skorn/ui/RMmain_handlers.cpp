@@ -139,6 +139,8 @@ void TfMain::bMergeClick()
         ShowError(failure);
     }
     cleaner.refreshFiles();
+    // The overview speaks of old logs exactly while Merge is offered.
+    bMerge->setVisible(cleaner.mergeShown());
     showFiles();
 }
 
