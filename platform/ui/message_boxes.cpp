@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -16,10 +18,14 @@ WidgetMessageBoxes &widgetBoxes()
     return boxes;
 }
 
-// Runs the box modally; the button pressed, or -1 when the box went with its parent meanwhile.
-int runBox(MessageKind kind, QWidget *parent, const QString &title, const QString &text)
+// Runs the box modally, with icon in place of its kind's when given; the button pressed, or -1 when
+// the box went with its parent meanwhile.
+int runBox(MessageKind kind, QWidget *parent, const QString &title, const QString &text,
+    std::optional<QMessageBox::Icon> icon = std::nullopt)
 {
     std::unique_ptr<QMessageBox> box = makeMessageBox(kind, parent, title, text);
+    if (icon)
+        box->setIcon(*icon);
     const QPointer<QMessageBox> alive(box.get());
     const int result = box->exec();
     if (!alive) {
@@ -41,6 +47,12 @@ bool WidgetMessageBoxes::confirm(QWidget *parent, const QString &title, const QS
 bool WidgetMessageBoxes::askWarning(QWidget *parent, const QString &title, const QString &text)
 {
     return runBox(MessageKind::WarningQuestion, parent, title, text) == QMessageBox::Yes;
+}
+
+bool MessageBoxes::askError(QWidget *parent, const QString &title, const QString &text)
+{
+    return runBox(MessageKind::WarningQuestion, parent, title, text, QMessageBox::Critical)
+        == QMessageBox::Yes;
 }
 
 void WidgetMessageBoxes::warning(QWidget *parent, const QString &title, const QString &text)

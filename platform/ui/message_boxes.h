@@ -20,6 +20,9 @@ public:
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
     // The same Yes/No question with the warning icon.
     virtual bool askWarning(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same Yes/No question with the error icon, for the strongest warnings. Not pure, so boxes
+    // made for programs that never ask it need not answer it.
+    virtual bool askError(QWidget *parent, const QString &title, const QString &text);
     virtual void warning(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void error(QWidget *parent, const QString &title, const QString &text) = 0;
     virtual void information(QWidget *parent, const QString &title, const QString &text) = 0;

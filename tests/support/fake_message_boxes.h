@@ -16,7 +16,7 @@ namespace testing_support {
 class FakeMessageBoxes : public platform::MessageBoxes
 {
 public:
-    enum class Kind { Confirm, WarningQuestion, Warning, Error, Information, ConfirmWithCancel };
+    enum class Kind { Confirm, WarningQuestion, ErrorQuestion, Warning, Error, Information, ConfirmWithCancel };
 
     struct Call
     {
@@ -60,6 +60,10 @@ public:
     bool askWarning(QWidget *parent, const QString &title, const QString &text) override
     {
         return answer({ Kind::WarningQuestion, title, text, parent });
+    }
+    bool askError(QWidget *parent, const QString &title, const QString &text) override
+    {
+        return answer({ Kind::ErrorQuestion, title, text, parent });
     }
     void warning(QWidget *parent, const QString &title, const QString &text) override
     {

@@ -1,0 +1,135 @@
+#include "skorn/core/folder_cleaner.h"
+
+#include "skorn/core/character_key.h"
+#include "skorn/core/file_rules.h"
+
+#include "common/command_line.h"
+#include "common/game_folder.h"
+#include "common/server_names.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+
+namespace skorn {
+
+namespace {
+
+// A name inside a menu caption: its "&" shown as it stands, not taken as the accelerator mark.
+std::string captionLiteral(const std::string &text)
+{
+    std::string result;
+    for (const char c : text) {
+        result += c;
+        if (c == '&')
+            result += '&';
+    }
+    return result;
+}
+
+} // namespace
+
+bool FolderCleaner::folderUsable() const
+{
+    return !GameFolder.empty() && !kst::IsGameFolderInvalid(GameFolder);
+}
+
+std::string FolderCleaner::alias(const std::string &serverKey) const
+{
+    const platform::IniFile ini(iniPath());
+    return ServerFilesAlias(ini, serverKey);
+}
+
+void FolderCleaner::RefreshCharacters(int index)
+{
+    m_characters = {};
+    if (folderUsable())
+        m_characters = ListCharacters(GameFolder, iniPath());
+    selectCharacter(index);
+}
+
+void FolderCleaner::selectCharacter(int index)
+{
+    m_selected = index >= 0 && index < int(m_characters.characters.size()) ? index : -1;
+    refreshFiles();
+}
+
+void FolderCleaner::refreshFiles()
+{
+    m_files.clear();
+    m_mergeShown = false;
+    const Character *selected = character();
+    if (!selected || !folderUsable())
+        return;
+    m_files = ListCharacterFiles(GameFolder, *selected, alias(selected->server));
+    m_mergeShown = HasOldLogs(selected->server, m_files);
+}
+
+const Character *FolderCleaner::character() const
+{
+    return m_selected >= 0 ? &m_characters.characters[std::size_t(m_selected)] : nullptr;
+}
+
+FileListExplanation FolderCleaner::explain(int fileIndex)
+{
+    static const Character none;
+    const Character &c = character() ? *character() : none;
+    const std::string name = platform::trim(c.name);
+    const std::string serverKey = platform::trim(c.server);
+    const std::string server = platform::trim(kst::ServerDisplayName(c.server));
+
+    FileListExplanation result;
+    result.deleteAllHint = "Delete all files for " + name + " on " + server;
+    result.deleteAllCaption
+        = "Delete &all files for " + captionLiteral(name) + " on " + captionLiteral(server);
+    if (fileIndex < 0 || fileIndex >= int(m_files.size())) {
+        if (!m_files.empty())
+            result.text = OverviewText(name, server, IsIntegerText(serverKey), m_mergeShown);
+        result.deleteCaption = "&Delete file";
+        return result;
+    }
+    const std::string &file = m_files[std::size_t(fileIndex)];
+    result.deleteHint = "Delete file " + file;
+    result.deleteCaption = "&Delete file " + captionLiteral(file);
+    const FileExplanation explanation
+        = ExplainFile(file, name, server, MakeRuleNames(file, name, serverKey, alias(serverKey)));
+    result.text = explanation.text;
+    result.rule = explanation.rule;
+    AdviceLevel = explanation.level;
+    return result;
+}
+
+std::string FolderCleaner::filePath(int fileIndex) const
+{
+    return GameFolder + m_files.at(std::size_t(fileIndex));
+}
+
+DeleteOutcome FolderCleaner::deleteFile(int fileIndex) const
+{
+    if (!folderUsable() || fileIndex < 0 || fileIndex >= int(m_files.size()))
+        return { false, "no file of a game folder is selected" };
+    return DeleteGameFile(filePath(fileIndex));
+}
+
+DeleteReport FolderCleaner::deleteAll() const
+{
+    if (!folderUsable())
+        return {};
+    return DeleteListedFiles(GameFolder, m_files);
+}
+
+std::string FolderCleaner::deleteAllQuestion() const
+{
+    static const Character none;
+    const Character &c = character() ? *character() : none;
+    return DeleteAllQuestion(c.name, kst::ServerDisplayName(c.server));
+}
+
+std::string FolderCleaner::mergeParameters(int cmdMode, const std::string &cmdArgument)
+{
+    if (cmdMode == kst::CmdModeFolder)
+        return "-p " + cmdArgument;
+    if (cmdMode == kst::CmdModeTestInstall)
+        return "-t";
+    return {};
+}
+
+} // namespace skorn

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the folder cleaner's window shows, without widgets: the game and program folders, the
+// character list, the selected character's files, whether Mendrel is offered, and the advice level
+// of the last explained file. The window asks its questions and shows the results.
+
+#include "skorn/core/character_files.h"
+#include "skorn/core/deletion.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skorn {
+
+struct FileListExplanation
+{
+    std::string text; // Label3
+    std::string deleteAllHint; // bDelAll
+    std::string deleteAllCaption; // DeleteAll1, a menu caption: "&&" stands for one "&" of a name
+    std::string deleteCaption; // Delete1, likewise
+    std::optional<std::string> deleteHint; // bDel; unchanged while no file is selected
+    int rule = 0; // the rule that explained the selected file, 0 without one
+};
+
+class FolderCleaner
+{
+public:
+    // The game folder with a trailing "/"; empty when none was found. A folder that is not a valid
+    // game folder gives no lists, so nothing outside a game folder is ever listed or deleted.
+    std::string GameFolder;
+    std::string ProgramFolder; // with a trailing "/": "Kestrum.ini" and "Mendrel.exe" are there
+    int AdviceLevel = 0; // of the last explained file: 0 keep, 1 caution, 2 may delete
+
+    bool folderUsable() const;
+
+    // Rebuilds the character list, selects entry index when it exists (else nothing), and lists
+    // the selected character's files.
+    void RefreshCharacters(int index);
+    // Selects character index (-1 or out of range: none) and lists its files.
+    void selectCharacter(int index);
+    // Lists the selected character's files again.
+    void refreshFiles();
+
+    const std::vector<std::string> &optionFiles() const { return m_characters.optionFiles; }
+    const std::vector<Character> &characters() const { return m_characters.characters; }
+    int selectedCharacter() const { return m_selected; }
+    const Character *character() const;
+    const std::vector<std::string> &files() const { return m_files; }
+    bool mergeShown() const { return m_mergeShown; }
+
+    // The explanation with file fileIndex of the list selected (-1: none); sets AdviceLevel when a
+    // file is selected.
+    FileListExplanation explain(int fileIndex);
+
+    std::string filePath(int fileIndex) const;
+    DeleteOutcome deleteFile(int fileIndex) const;
+    // Deletes exactly the listed files, each once.
+    DeleteReport deleteAll() const;
+    // The question before Delete All, with the name and server as they stand.
+    std::string deleteAllQuestion() const;
+
+    std::string mendrelPath() const { return ProgramFolder + "Mendrel.exe"; }
+    // "-p <folder>" when started with -p, "-t" with -t, else empty.
+    static std::string mergeParameters(int cmdMode, const std::string &cmdArgument);
+
+private:
+    std::string iniPath() const { return ProgramFolder + "Kestrum.ini"; }
+    std::string alias(const std::string &serverKey) const;
+
+    CharacterList m_characters;
+    int m_selected = -1;
+    std::vector<std::string> m_files;
+    bool m_mergeShown = false;
+};
+
+} // namespace skorn

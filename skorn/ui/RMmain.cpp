@@ -1,0 +1,230 @@
+// The main window: its creation, the one-time set-up of its first activation, the game folder, and
+// closing.
+
+#include "skorn/ui/RMmain.h"
+
+#include "common/kstlib.h"
+#include "common/ui/folder_dialog.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <exception>
+
+namespace skorn {
+
+namespace {
+
+constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Skorn.exe";
+constexpr const char *Version = "1.3";
+
+// A stored position: missing or not a number counts as 0.
+int storedPosition(const platform::Registry &key, const char *name)
+{
+    return platform::strToIntDef(key.readString(name), 0);
+}
+
+} // namespace
+
+TfMain::TfMain(const std::string &programFile, QWidget *parent)
+    : QWidget(parent)
+    , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
+{
+    createComponents();
+    connectHandlers();
+    FormCreate();
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::connectHandlers()
+{
+    connect(cChar, &QComboBox::currentIndexChanged, this, &TfMain::cCharChange);
+    connect(cList, &QListWidget::itemSelectionChanged, this, &TfMain::cListChange);
+    connect(cList, &QListWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { PopupMenu1->popup(cList->viewport()->mapToGlobal(at)); });
+    connect(bDel, &QPushButton::clicked, this, &TfMain::bDelClick);
+    connect(Delete1, &QAction::triggered, this, &TfMain::bDelClick);
+    connect(bDelAll, &QPushButton::clicked, this, &TfMain::bDelAllClick);
+    connect(DeleteAll1, &QAction::triggered, this, &TfMain::bDelAllClick);
+    connect(bMerge, &QPushButton::clicked, this, &TfMain::bMergeClick);
+    connect(bExit, &QPushButton::clicked, this, &TfMain::bExitClick);
+    // Coming back from another program activates the window; its own message boxes do not.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_activationScheduled && isVisible()
+            && !QApplication::activeModalWidget())
+            FormActivate();
+    });
+}
+
+void TfMain::FormCreate()
+{
+    FirstActivate = true;
+    cleaner.GameFolder = "C:\\Program Files\\EverQuest\\";
+    cleaner.AdviceLevel = 0;
+    // The form is made before the message loop runs: a failure of the store is shown as a
+    // handler's failure would be, and the window keeps the platform's placement.
+    try {
+        platform::Registry identity(platform::RootKey::LocalMachine);
+        if (identity.openKey(ProgramKey, true)) {
+            identity.writeString("", "Skorn");
+            identity.writeString("Version", Version);
+            identity.writeString("Build", "1.3.1.1");
+            identity.closeKey();
+        }
+        platform::Registry position(platform::RootKey::CurrentUser);
+        if (!position.openKey(ProgramKey, true))
+            return;
+        const int left = storedPosition(position, "Left");
+        if (left <= 0) {
+            platform::centreOnScreen(this);
+        } else {
+            move(left, y());
+            const int top = storedPosition(position, "Top");
+            if (top <= 0)
+                platform::centreOnScreen(this);
+            else
+                move(left, top);
+        }
+        position.closeKey();
+    } catch (const std::exception &error) {
+        showException(error);
+    }
+}
+
+void TfMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_activationScheduled) {
+        m_activationScheduled = true;
+        // The first activation once the window stands on the screen, also where no window manager
+        // activates it.
+        QTimer::singleShot(0, this, &TfMain::FormActivate);
+    }
+}
+
+void TfMain::runSetUpStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &error) {
+        showException(error);
+    }
+}
+
+void TfMain::FormActivate()
+{
+    // The error box of the game-folder search may let the window be activated again meanwhile.
+    if (m_setUpRunning)
+        return;
+    if (FirstActivate) {
+        m_setUpRunning = true;
+        // Each step runs also when an earlier one failed, so the set-up is done once and only once.
+        runSetUpStep([&] {
+            m_caption = m_caption + " " + Version;
+            setWindowTitle(m_caption);
+        });
+        runSetUpStep([&] { cleaner.GameFolder = LocateGameFolder(); });
+        runSetUpStep([&] {
+            cChar->setToolTip(platform::fromFileName(cleaner.GameFolder));
+            cleaner.ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
+        });
+        runSetUpStep([&] {
+            platform::Registry key(platform::RootKey::LocalMachine);
+            if (key.openKey(AppPathsKey, true)) {
+                key.writeString("", m_programFile);
+                key.writeString("Path", cleaner.ProgramFolder);
+                key.closeKey();
+            }
+        });
+        runSetUpStep([&] { kst::UpdateServerNames(cleaner.ProgramFolder); });
+        runSetUpStep([&] { RefreshCharacters(0); });
+        FirstActivate = false;
+        m_setUpRunning = false;
+    }
+    cChar->update();
+    cChar->setFocus();
+}
+
+std::string TfMain::LocateGameFolder()
+{
+    int code = kst::GameFolderFound;
+    std::string folder;
+    kst::FindGameFolder(code, dPath, folder);
+    if (code == kst::GameFolderArgumentInvalid)
+        setStatus(" WARNING: Specified directory (" + kst::CmdArgument() + ") not found!");
+    else if (code == kst::GameFolderTestInstallInvalid)
+        setStatus(" WARNING: EverQuest Test directory not found!");
+    if (folder.empty()) {
+        const std::string error = " ERROR: EverQuest directory not found!";
+        setStatus(error);
+        ShowError(error);
+        return {};
+    }
+    folder = kst::EnsureTrailingBackslash(folder);
+    if (kst::IsGameFolderInvalid(folder)) {
+        const std::string error = " ERROR: EverQuest directory is not valid!";
+        setStatus(error);
+        ShowError(error);
+    }
+    return folder;
+}
+
+void TfMain::showException(const std::exception &error)
+{
+    // As the application shows what escapes a handler: titled with the application title.
+    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
+        app->showException(error);
+    else
+        platform::messageBoxes().error(this, QStringLiteral("Skorn"), QString::fromLocal8Bit(error.what()));
+}
+
+void TfMain::ShowError(const std::string &message)
+{
+    platform::messageBoxes().error(this, QStringLiteral("Error"), platform::fromFileName(message));
+}
+
+void TfMain::setStatus(const std::string &text)
+{
+    gStatus->showMessage(platform::fromFileName(text));
+}
+
+std::string TfMain::statusText() const
+{
+    return platform::toFileName(gStatus->currentMessage());
+}
+
+void TfMain::bExitClick()
+{
+    close();
+}
+
+void TfMain::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    FormClose();
+}
+
+void TfMain::FormClose()
+{
+    platform::Registry key(platform::RootKey::CurrentUser);
+    if (!key.openKey(ProgramKey, true))
+        return;
+    key.writeString("Left", std::to_string(kst::AtLeastOne(x())));
+    key.writeString("Top", std::to_string(kst::AtLeastOne(y())));
+    key.closeKey();
+}
+
+} // namespace skorn

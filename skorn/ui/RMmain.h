@@ -1,0 +1,105 @@
+#pragma once
+
+// fMain, the folder cleaner's one window: the character list, the selected character's files with
+// the explanation of the selected one, and the buttons and pop-up menu that delete files and start
+// Mendrel. What it shows lives in its FolderCleaner; the window asks the questions.
+
+#include "skorn/core/folder_cleaner.h"
+
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+namespace kst {
+class TBrowseForFolderDialog;
+}
+
+namespace skorn {
+
+class TfMain : public QWidget
+{
+    Q_OBJECT
+public:
+    // The program's own key: its identity under HKEY_LOCAL_MACHINE, the window's position under
+    // HKEY_CURRENT_USER.
+    static constexpr const char *ProgramKey = "Software\\Quorvane\\Kestrum\\Skorn";
+
+    // programFile: the program's own file, whose folder holds "Kestrum.ini" and "Mendrel.exe";
+    // empty for the running program's file.
+    explicit TfMain(const std::string &programFile = {}, QWidget *parent = nullptr);
+    ~TfMain() override;
+
+    bool FirstActivate = false;
+    FolderCleaner cleaner; // GameFolder, ProgramFolder, AdviceLevel and the lists
+
+    // Components.
+    QListWidget *cFiles;
+    QComboBox *cChar;
+    QLabel *Label1;
+    QPushButton *bDel;
+    QPushButton *bDelAll;
+    QPushButton *bExit;
+    QLabel *Label2;
+    QLabel *Label5;
+    kst::TBrowseForFolderDialog *dPath;
+    QListWidget *cList;
+    QFrame *Panel1;
+    QLabel *Label3;
+    QStatusBar *gStatus;
+    QMenu *PopupMenu1;
+    QAction *Delete1;
+    QAction *DeleteAll1;
+    QPushButton *bMerge;
+
+    std::string LocateGameFolder();
+    // Shows message in the error box titled "Error".
+    void ShowError(const std::string &message);
+
+    void RefreshCharacters(int index);
+    void UpdateButtons();
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void cCharChange();
+    void cListChange();
+    void bDelClick();
+    void bDelAllClick();
+    void bMergeClick();
+    void bExitClick();
+
+    // The status bar's text, as bytes.
+    std::string statusText() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createComponents();
+    void connectHandlers();
+    void FormClose();
+    void runSetUpStep(const std::function<void()> &step);
+    void showException(const std::exception &error);
+    void setStatus(const std::string &text);
+    // Fills cList from the cleaner with nothing selected, then explains.
+    void showFiles();
+
+    std::string m_programFile;
+    QString m_caption = QStringLiteral("Skorn");
+    bool m_activationScheduled = false;
+    bool m_setUpRunning = false;
+};
+
+} // namespace skorn

@@ -1,0 +1,189 @@
+#include "skorn/core/character_files.h"
+#include "skorn/core/folder_cleaner.h"
+
+#include "skorn_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace skorn;
+using namespace skorn_tests;
+using Names = std::vector<std::string>;
+
+namespace {
+
+Names keys(const std::vector<Character> &characters)
+{
+    Names result;
+    for (const Character &c : characters)
+        result.push_back(c.key());
+    return result;
+}
+
+} // namespace
+
+TEST(CharacterList, FixtureFolderGivesEachCharacterOnce)
+{
+    SkornFixture f;
+    f.copyFixtureGame();
+    const CharacterList list = ListCharacters(f.game.folder(), f.program.file("Kestrum.ini"));
+    EXPECT_EQ(keys(list.characters),
+        (Names {
+            "tarew_Bob", "tarew_Bobby", "tarew_Jimbob", "tarewx_Bob", "tarewx_Bobby", "tarewx_Jimbob" }));
+    // The interface files are candidates but give no character.
+    EXPECT_NE(std::find(list.optionFiles.begin(), list.optionFiles.end(), "UI_Bob_tarew.ini"),
+        list.optionFiles.end());
+}
+
+TEST(CharacterList, KeysDifferingInCaseGiveOneEntryTheFirstMet)
+{
+    SkornFixture f;
+    f.touch({ "Bob_tarew.ini", "Bob_Tarew.opt", "Bob_tarew.INI", "Bob_12.ini" });
+    EXPECT_EQ(keys(ListCharacters(f.game.folder(), f.program.file("Kestrum.ini")).characters),
+        (Names { "12_Bob", "tarew_Bob" }));
+}
+
+TEST(CharacterList, NumericServerIdsAreTranslated)
+{
+    SkornFixture f("[ServerNumbers]\r\n12=tarew,xyz\r\n");
+    f.touch({ "Bob_12.ini", "Ann_12.ini", "Ann_tarew.ini" });
+    EXPECT_EQ(keys(ListCharacters(f.game.folder(), f.program.file("Kestrum.ini")).characters),
+        (Names { "tarew_Ann", "tarew_Bob" }));
+}
+
+TEST(CharacterList, NoGameFolderOrAnInvalidOneListsNothing)
+{
+    SkornFixture f;
+    f.touch({ "Bob_tarew.ini" }); // but no EverQuest.exe
+    FolderCleaner cleaner;
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_TRUE(cleaner.characters().empty());
+
+    cleaner.GameFolder = f.game.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_TRUE(cleaner.characters().empty());
+    EXPECT_TRUE(cleaner.files().empty());
+    EXPECT_EQ(cleaner.selectedCharacter(), -1);
+}
+
+struct BelongsCase
+{
+    const char *label;
+    const char *fileName;
+    bool belongs;
+};
+
+// Bob on tarew, alias 7.
+const BelongsCase BelongsCases[] = {
+    { "OptionFile", "Bob_tarew.ini", true },
+    { "LetterCase", "BZR_BOB_TAREW.INI", true },
+    { "ServerFirst", "bzrlog_tarew_Bob.txt", true },
+    { "Prefixed", "CHAT_eqlog_Bob_tarew.txt", true },
+    { "Suffixed", "eqlog_Bob_tarew_old.html", true },
+    { "NoDot", "eqlog_Bob_tarew", true },
+    { "BlankBefore", "Copy of Bob_tarew.ini", true },
+    { "AliasNameFirst", "eqlog_Bob_7.txt", true },
+    { "AliasServerFirst", "bzrlog_7_Bob.txt", true },
+    { "LongerName", "Jimbob_tarew.ini", false },
+    { "NameGoesOn", "Bobby_tarew.ini", false },
+    { "NameGoesOnServerFirst", "bzrlog_tarew_Bobby.txt", false },
+    { "ServerGoesOn", "Bob_tarewx.ini", false },
+    { "ServerStartsLater", "bzrlog_xtarew_Bob.txt", false },
+    { "AliasGoesOn", "eqlog_Bob_77.txt", false },
+    { "DotBefore", "x.Bob_tarew.ini", false },
+    { "SecondOccurrenceWhole", "Bobby_tarew_Bob.txt", true },
+};
+
+class BelongsTest : public testing::TestWithParam<BelongsCase>
+{
+};
+
+TEST_P(BelongsTest, WholeNamePartsOnly)
+{
+    const BelongsCase &c = GetParam();
+    EXPECT_EQ(BelongsTo(c.fileName, { "tarew", "Bob" }, "7"), c.belongs) << c.fileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BelongsTest, testing::ValuesIn(BelongsCases),
+    [](const testing::TestParamInfo<BelongsCase> &param) { return std::string(param.param.label); });
+
+TEST(Belongs, WildcardsInNamesAreLiteral)
+{
+    EXPECT_TRUE(BelongsTo("B*b_tarew.ini", { "tarew", "B*b" }, ""));
+    EXPECT_FALSE(BelongsTo("Bob_tarew.ini", { "tarew", "B*b" }, ""));
+    EXPECT_FALSE(BelongsTo("Bob_tarew.ini", { "tarew", "B?b" }, ""));
+    EXPECT_FALSE(BelongsTo("Bob_tarew.ini", { "tar*", "Bob" }, ""));
+    EXPECT_FALSE(BelongsTo("Bob_tarew.ini", { "", "Bob" }, ""));
+    EXPECT_FALSE(BelongsTo("Bob_.ini", { "tarew", "Bob" }, ""));
+}
+
+TEST(CharacterFiles, BobOnTarewHoldsExactlyBobsFiles)
+{
+    SkornFixture f;
+    f.copyFixtureGame();
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.character()->key(), "tarew_Bob");
+    EXPECT_EQ(cleaner.files(),
+        (Names { "Bob_tarew.ini", "Bob_tarew.ini.bak", "BZR_Bob_tarew.ini", "bzrlog_tarew_Bob.txt",
+            "CHAT_eqlog_Bob_tarew.txt", "eqlog_Bob_tarew.html", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini" }));
+    EXPECT_FALSE(cleaner.mergeShown());
+}
+
+TEST(CharacterFiles, DeleteAllLeavesEveryOtherFileByteForByte)
+{
+    SkornFixture f;
+    f.copyFixtureGame();
+    auto before = f.snapshot();
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    const Names listed = cleaner.files();
+
+    const DeleteReport report = cleaner.deleteAll();
+    EXPECT_EQ(report.deleted, int(listed.size()));
+    EXPECT_TRUE(report.failures.empty());
+    for (const std::string &name : listed)
+        before.erase(name);
+    EXPECT_EQ(f.snapshot(), before);
+
+    // The next character of the sorted list takes the same place.
+    cleaner.RefreshCharacters(0);
+    EXPECT_EQ(cleaner.character()->key(), "tarew_Bobby");
+}
+
+TEST(CharacterFiles, AliasFormsAreListedAndOldLogsOfferMendrel)
+{
+    SkornFixture f("[ServerFiles]\r\ntarew=7\r\n");
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt", "eqlog_Bob_7.txt", "eqlog_Bob_77.txt",
+        "eqlog_Bob_7x.txt" });
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_EQ(cleaner.files(), (Names { "Bob_tarew.ini", "eqlog_Bob_7.txt", "eqlog_Bob_tarew.txt" }));
+    EXPECT_TRUE(cleaner.mergeShown());
+}
+
+TEST(OldLogs, NumericPartsOfLogNames)
+{
+    EXPECT_TRUE(HasOldLogs("tarew", { "eqlog_Bob_7.txt" }));
+    EXPECT_TRUE(HasOldLogs("tarew", { "EQLOG_12_Bob.txt" }));
+    EXPECT_FALSE(HasOldLogs("tarew", { "eqlog_Bob_tarew.txt", "eqlog_7.txt", "chat_eqlog_Bob_7.txt" }));
+    // Never for a character whose own server key is a number.
+    EXPECT_FALSE(HasOldLogs("12", { "eqlog_Bob_12.txt" }));
+}
+
+TEST(CharacterFiles, WildcardsInANameListOnlyThatName)
+{
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "B*b_tarew.ini", "UI_B*b_tarew.ini", "B?b_tarew.ini" });
+    EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B*b" }, ""),
+        (Names { "B*b_tarew.ini", "UI_B*b_tarew.ini" }));
+    EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B?b" }, ""), (Names { "B?b_tarew.ini" }));
+}

@@ -1,0 +1,115 @@
+// The character and file lists, the explanation of the selected file, the buttons and the pop-up
+// menu that follow them.
+
+#include "window_fixture.h"
+#include "window_test_registry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace skorn_ui_tests;
+
+class ListsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void selectingAFileExplainsIt();
+    void pickingACharacterListsItsFiles();
+    void oldLogsShowMerge();
+    void numericServerOverview();
+    void markupAndAmpersandsInNamesStayText();
+};
+
+void ListsTest::selectingAFileExplainsIt()
+{
+    WindowFixture f;
+    skorn::TfMain &w = f.start();
+    f.selectFile(QStringLiteral("Bob_tarew.ini"));
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral(
+        "Bob_tarew.ini contains character information and options for the character Bob on Tarew "
+        "Marr.\n\n")));
+    QCOMPARE(w.cleaner.AdviceLevel, 0);
+    QVERIFY(w.bDel->isEnabled());
+    QVERIFY(w.Delete1->isEnabled());
+    QCOMPARE(w.bDel->toolTip(), QStringLiteral("Delete file Bob_tarew.ini"));
+    QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file Bob_tarew.ini"));
+
+    f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
+    QCOMPARE(w.cleaner.AdviceLevel, 2);
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral("eqlog_Bob_tarew.html contains the html log report")));
+
+    // Choosing the character again re-reads the list: nothing selected, the overview shown, the
+    // hint of Delete kept.
+    f.selectCharacter(QStringLiteral("tarewx_Bob"));
+    f.selectCharacter(QStringLiteral("tarew_Bob"));
+    QVERIFY(w.cList->selectedItems().isEmpty());
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral("This list contains files")));
+    QVERIFY(!w.bDel->isEnabled());
+    QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file"));
+    QCOMPARE(w.bDel->toolTip(), QStringLiteral("Delete file eqlog_Bob_tarew.html"));
+}
+
+void ListsTest::pickingACharacterListsItsFiles()
+{
+    WindowFixture f;
+    skorn::TfMain &w = f.start();
+    f.selectCharacter(QStringLiteral("tarewx_Bob"));
+    QCOMPARE(f.files(), QStringList({ "Bob_tarewx.ini", "eqlog_Bob_tarewx.txt", "UI_Bob_tarewx.ini" }));
+    QCOMPARE(w.Label5->text(), QStringLiteral("3 files"));
+    QCOMPARE(w.bDelAll->toolTip(), QStringLiteral("Delete all files for Bob on Server tarewx"));
+    f.selectCharacter(QStringLiteral("tarew_Jimbob"));
+    QCOMPARE(f.files(), QStringList({ "eqlog_Jimbob_tarew.txt", "Jimbob_tarew.ini", "UI_Jimbob_tarew.ini" }));
+    f.selectCharacter(QStringLiteral("tarewx_Bobby"));
+    QCOMPARE(f.files(), QStringList({ "Bobby_tarewx.ini", "eqlog_Bobby_tarewx.html" }));
+}
+
+void ListsTest::oldLogsShowMerge()
+{
+    WindowFixture f("[ServerFiles]\r\ntarew=7\r\n");
+    writeFile(f.game.file("eqlog_Bob_7.txt"), "old");
+    skorn::TfMain &w = f.start();
+    QVERIFY(w.bMerge->isVisible());
+    QVERIFY(f.files().contains(QStringLiteral("eqlog_Bob_7.txt")));
+    QVERIFY(w.Label3->text().endsWith(QStringLiteral(
+        "\n\n\nThis character appears to have one or more old log files.\n\n It is recommended that "
+        "you run the Mendrel in order to  merge the older information with the character's current "
+        "data.")));
+    f.selectFile(QStringLiteral("eqlog_Bob_7.txt"));
+    QVERIFY(
+        w.Label3->text().startsWith(QStringLiteral("eqlog_Bob_7.txt contains an older primary log file")));
+
+    f.selectCharacter(QStringLiteral("tarewx_Bob"));
+    QVERIFY(!w.bMerge->isVisible());
+}
+
+void ListsTest::numericServerOverview()
+{
+    WindowFixture f;
+    writeFile(f.game.file("Ann_12.ini"), "x");
+    writeFile(f.game.file("eqlog_Ann_12.txt"), "x");
+    skorn::TfMain &w = f.start();
+    f.selectCharacter(QStringLiteral("12_Ann"));
+    QCOMPARE(f.files(), QStringList({ "Ann_12.ini", "eqlog_Ann_12.txt" }));
+    QVERIFY(!w.bMerge->isVisible());
+    QVERIFY(w.Label3->text().contains(
+        QStringLiteral("\n\n\nThis server number for this character appears to be obsolete.\n\n")));
+}
+
+void ListsTest::markupAndAmpersandsInNamesStayText()
+{
+    WindowFixture f;
+    writeFile(f.game.file("<b>A&b_tarew.ini"), "x");
+    skorn::TfMain &w = f.start();
+    f.selectCharacter(QStringLiteral("tarew_<b>A&b"));
+    QCOMPARE(f.files(), QStringList({ "<b>A&b_tarew.ini" }));
+    QCOMPARE(w.Label3->textFormat(), Qt::PlainText);
+    f.selectFile(QStringLiteral("<b>A&b_tarew.ini"));
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral("<b>A&b_tarew.ini contains character information")));
+    QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file <b>A&&b_tarew.ini"));
+    QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for <b>A&&b on Tarew Marr"));
+}
+
+static RegisterTest<ListsTest> registration;
+
+#include "lists_test.moc"

@@ -1,0 +1,32 @@
+#include "window_test_registry.h"
+
+#include "common/ui/folder_dialog.h"
+#include "platform/ui/application.h"
+
+#include <QTest>
+
+namespace skorn_ui_tests {
+
+std::vector<TestFactory> &testFactories()
+{
+    static std::vector<TestFactory> factories;
+    return factories;
+}
+
+} // namespace skorn_ui_tests
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application application(argc, argv);
+    application.setTitle(QStringLiteral("Skorn"));
+    // No test may wait for a person to pick a folder: the chooser picks none.
+    kst::TBrowseForFolderDialog::setChooser(
+        [](QWidget *, const QString &, QFileDialog::Options) { return QString(); });
+    int failures = 0;
+    for (const auto &factory : skorn_ui_tests::testFactories()) {
+        const std::unique_ptr<QObject> test = factory();
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
