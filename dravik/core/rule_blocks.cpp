@@ -22,9 +22,10 @@ bool SummaryRecordBlock(RunState &)
     return false;
 }
 
-bool WhoListBlock(RunState &)
+bool WhoListBlock(RunState &run)
 {
-    return false;
+    bool TakeWhoList(RunState &); // who_lists.h
+    return TakeWhoList(run);
 }
 
 bool LineRulesIBlock(RunState &)

@@ -65,6 +65,10 @@ public:
     std::string QuotedItem;
     std::int64_t QuotedPrice = 0;
     std::string SpecialAttack;
+    // The player list of the selected character's server, found at the first who list; empty
+    // before. Once a write to it failed the run goes on without it.
+    std::string PlayerListFile;
+    bool PlayerListFailed = false;
 
     // The log and the working files; a file is open when this run opened it.
     platform::TextReader Log;

@@ -1,0 +1,155 @@
+#include "dravik/core/who_lists.h"
+
+#include "dravik/core/player_list.h"
+#include "dravik/core/run_state.h"
+#include "dravik/core/table_ops.h"
+#include "dravik/core/text_helpers.h"
+#include "dravik/core/who_entry.h"
+
+#include "common/text_helpers.h"
+#include "platform/text.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace dravik {
+
+namespace {
+
+constexpr std::int64_t MaxRest = 255;
+
+// The game's own line of dashes is not kept; this one, with the header's time stamp, is.
+const char *const DashLine = " ---------------------------";
+
+// The player list of one who list, opened at its first player and written once at its end.
+class ListWriter
+{
+public:
+    explicit ListWriter(RunState &run)
+        : m_run(run)
+    { }
+
+    void record(const WhoEntry &entry)
+    {
+        if (m_run.PlayerListFailed)
+            return;
+        if (!m_list) {
+            if (m_run.PlayerListFile.empty())
+                m_run.PlayerListFile = PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry);
+            m_list.emplace(m_run.PlayerListFile, kst::ValuePart(m_run.SelectedEntry));
+        }
+        m_list->record(entry, FormatLogDate(m_run.TimeStamp));
+    }
+
+    // A list that cannot be written costs the run its player list, nothing else: one error line,
+    // and no further writes.
+    void commit()
+    {
+        if (!m_list || m_run.PlayerListFailed)
+            return;
+        try {
+            m_list->commit();
+        } catch (const platform::IniError &failure) {
+            m_run.PlayerListFailed = true;
+            m_run.status.error(std::string("ERROR: ") + failure.what());
+        }
+    }
+
+private:
+    RunState &m_run;
+    std::optional<PlayerList> m_list;
+};
+
+void takeOwnFacts(RunState &run, const WhoEntry &entry)
+{
+    CharacterFacts &facts = run.facts;
+    if (entry.anonymous) {
+        if (platform::trim(entry.guild).empty())
+            return;
+        facts.eGuild = entry.guild;
+    } else {
+        facts.eClass = entry.title;
+        facts.CharacterLevel = entry.level;
+        if (facts.eRace == "unknown")
+            facts.eRace = entry.race;
+        facts.eGuild = entry.guild;
+    }
+    run.host.factsChanged();
+}
+
+// The closing line names the zone as the who list sees it; where that differs from the name the
+// zone was entered by, it becomes the zone's alias.
+void takeZoneAlias(RunState &run)
+{
+    const std::optional<std::string> zone = ClosingLineZone(run.LineText);
+    if (!zone)
+        return;
+    const std::string lower = platform::lowerCase(*zone);
+    if (lower == "everquest" || lower == platform::lowerCase(run.facts.CurrentZone))
+        return;
+    StatTable &zones = run.tables[TableId::gZones];
+    if (const int row = FindRow(zones, run.facts.CurrentZone); row > 0)
+        zones.setCell(row, 1, *zone);
+}
+
+void readPlayers(RunState &run, ListWriter &players)
+{
+    std::string line;
+    while (run.readNextLine(line)) {
+        run.WriteCompatible(run.NewLog, line, run.LinesWritten);
+        run.TimeStamp = platform::copy(line, 1, 26);
+        run.LineText = platform::copyFrom(line, 28);
+        WhoEntry entry;
+        if (!ReadWhoEntry(run.LineText, entry))
+            return;
+        if (entry.name == run.facts.CharacterName)
+            takeOwnFacts(run, entry);
+        TakeMarkerFromName(entry);
+        if (!entry.name.empty())
+            players.record(entry);
+    }
+}
+
+} // namespace
+
+bool TakeWhoList(RunState &run)
+{
+    if (!IsWhoHeader(run.LineText))
+        return false;
+    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    if (!run.logAtEnd()) {
+        std::string dashes; // read and counted, nothing else
+        if (!run.readNextLine(dashes) && run.StopRequested)
+            return true; // the loop goes on to the end phase
+    }
+    run.WriteCompatible(run.NewLog, run.TimeStamp + DashLine, run.LinesWritten);
+
+    ListWriter players(run);
+    try {
+        readPlayers(run, players);
+    } catch (const std::exception &) {
+        // The players read before the failure are kept, as each would have been written at once.
+        players.commit();
+        throw;
+    }
+    players.commit();
+    takeZoneAlias(run);
+    return true;
+}
+
+std::optional<std::string> ClosingLineZone(const std::string &text)
+{
+    if (kst::PosNoCaseUnquoted("There are ", text) != 1)
+        return std::nullopt;
+    const std::int64_t players = kst::PosNoCaseUnquoted(" players in ", text);
+    if (players == 0)
+        return std::nullopt;
+    std::string zone = platform::copy(text, players + 12, MaxRest);
+    if (const std::int64_t match = kst::PosNoCaseUnquoted(" that match those", zone); match > 0)
+        zone.resize(static_cast<std::size_t>(match - 1));
+    if (const std::int64_t dot = kst::PosNoCaseUnquoted(".", zone); dot > 0)
+        zone.resize(static_cast<std::size_t>(dot - 1));
+    return zone;
+}
+
+} // namespace dravik

@@ -1,0 +1,23 @@
+#pragma once
+
+// The who-list block of the line loop. A who header ("Players on EverQuest:" and its kin) opens a
+// list that the block reads to its end itself: the game's line of dashes, one line per player, and
+// usually a closing line "There are N players in <zone>." Every player goes into the player list of
+// the server (see player_list.h); the own character's entry gives the Info page its class, level,
+// race and guild; the closing line may name the current zone by another name, its alias.
+
+#include <optional>
+#include <string>
+
+namespace dravik {
+
+class RunState;
+
+// When the run's LineText is a who header, reads and takes the whole list and returns true.
+bool TakeWhoList(RunState &run);
+
+// The zone text of a closing line ("There are 5 players in Qeynos Hills that match those who
+// filters." gives "Qeynos Hills"); nothing when text is no closing line.
+std::optional<std::string> ClosingLineZone(const std::string &text);
+
+} // namespace dravik
