@@ -1,6 +1,7 @@
 #include "dravik/core/who_entry.h"
 
-#include "common/text_helpers.h"
+#include "dravik/core/rule_text.h"
+
 #include "platform/text.h"
 
 #include <array>
@@ -10,30 +11,17 @@ namespace dravik {
 
 namespace {
 
-constexpr std::int64_t MaxRest = 255;
+constexpr std::int64_t MaxRest = MaxRestLength;
 
 // 1-based position of sub in text, letter case ignored, quoted speech not searched; 0 = absent.
-std::int64_t at(const std::string &sub, const std::string &text)
+std::int64_t at(std::string_view sub, const std::string &text)
 {
-    return kst::PosNoCaseUnquoted(sub, text);
+    return PosUnquoted(sub, text);
 }
 
-bool startsWith(const std::string &sub, const std::string &text)
+bool startsWith(std::string_view sub, const std::string &text)
 {
     return at(sub, text) == 1;
-}
-
-// A letter-case-blind prefix test; for the three headers it gives what startsWith gives, since none
-// of them holds an apostrophe that could open quoted speech before its end.
-bool hasPrefixNoCase(const std::string &text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (platform::lowerChar(text[i]) != platform::lowerChar(prefix[i]))
-            return false;
-    }
-    return true;
 }
 
 // The characters strictly between the sub-texts that start at first (of firstLength characters)
@@ -56,7 +44,7 @@ bool IsWhoHeader(const std::string &text)
     static constexpr std::array<std::string_view, 3> Headers
         = { "Players in EverQuest:", "Players on EverQuest:", "Friends currently on EverQuest:" };
     for (const std::string_view header : Headers) {
-        if (hasPrefixNoCase(text, header))
+        if (startsWith(header, text))
             return true;
     }
     return false;

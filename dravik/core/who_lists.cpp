@@ -1,6 +1,7 @@
 #include "dravik/core/who_lists.h"
 
 #include "dravik/core/player_list.h"
+#include "dravik/core/rule_text.h"
 #include "dravik/core/run_state.h"
 #include "dravik/core/table_ops.h"
 #include "dravik/core/text_helpers.h"
@@ -16,7 +17,7 @@ namespace dravik {
 
 namespace {
 
-constexpr std::int64_t MaxRest = 255;
+constexpr std::int64_t MaxRest = MaxRestLength;
 
 // The game's own line of dashes is not kept; this one, with the header's time stamp, is.
 const char *const DashLine = " ---------------------------";
@@ -98,9 +99,11 @@ void readPlayers(RunState &run, ListWriter &players)
     while (run.readNextLine(line)) {
         run.WriteCompatible(run.NewLog, line, run.LinesWritten);
         run.TimeStamp = platform::copy(line, 1, 26);
-        run.LineText = platform::copyFrom(line, 28);
+        std::string text = platform::copyFrom(line, 28);
         WhoEntry entry;
-        if (!ReadWhoEntry(run.LineText, entry))
+        const bool player = ReadWhoEntry(text, entry);
+        run.setLineText(text);
+        if (!player)
             return;
         if (entry.name == run.facts.CharacterName)
             takeOwnFacts(run, entry);
@@ -139,15 +142,15 @@ bool TakeWhoList(RunState &run)
 
 std::optional<std::string> ClosingLineZone(const std::string &text)
 {
-    if (kst::PosNoCaseUnquoted("There are ", text) != 1)
+    if (PosUnquoted("There are ", text) != 1)
         return std::nullopt;
-    const std::int64_t players = kst::PosNoCaseUnquoted(" players in ", text);
+    const std::int64_t players = PosUnquoted(" players in ", text);
     if (players == 0)
         return std::nullopt;
     std::string zone = platform::copy(text, players + 12, MaxRest);
-    if (const std::int64_t match = kst::PosNoCaseUnquoted(" that match those", zone); match > 0)
+    if (const std::int64_t match = PosUnquoted(" that match those", zone); match > 0)
         zone.resize(static_cast<std::size_t>(match - 1));
-    if (const std::int64_t dot = kst::PosNoCaseUnquoted(".", zone); dot > 0)
+    if (const std::int64_t dot = PosUnquoted(".", zone); dot > 0)
         zone.resize(static_cast<std::size_t>(dot - 1));
     return zone;
 }
