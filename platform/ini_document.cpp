@@ -71,6 +71,12 @@ IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument doc;
+    std::size_t lineCount = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            ++lineCount;
+    }
+    doc.m_lines.reserve(lineCount);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t stop = bytes.find_first_of("\r\n", start);
@@ -100,18 +106,28 @@ std::string IniDocument::bytes() const
     return result;
 }
 
+void IniDocument::buildSectionIndex() const
+{
+    m_sectionIndex.clear();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Kind::Section)
+            m_sectionIndex.try_emplace(lowerCase(m_lines[i].name), i);
+    }
+    m_indexBuilt = true;
+}
+
 std::optional<IniDocument::Range> IniDocument::findSection(std::string_view name) const
 {
-    name = trimSpaces(name);
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Kind::Section || !sameText(m_lines[i].name, name))
-            continue;
-        std::size_t end = i + 1;
-        while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
-            ++end;
-        return Range{i, end};
-    }
-    return std::nullopt;
+    if (!m_indexBuilt)
+        buildSectionIndex();
+    const auto found = m_sectionIndex.find(lowerCase(trimSpaces(name)));
+    if (found == m_sectionIndex.end())
+        return std::nullopt;
+    const std::size_t header = found->second;
+    std::size_t end = header + 1;
+    while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
+        ++end;
+    return Range{header, end};
 }
 
 std::optional<std::size_t> IniDocument::findKey(const Range &range, std::string_view key) const
@@ -185,8 +201,19 @@ void IniDocument::insertLine(std::size_t index, std::string text)
 {
     if (index > 0 && m_lines[index - 1].end.empty())
         m_lines[index - 1].end = newLineEnd;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index),
-                   makeLine(std::move(text), newLineEnd));
+    Line line = makeLine(std::move(text), newLineEnd);
+    if (m_indexBuilt) {
+        for (auto &entry : m_sectionIndex) {
+            if (entry.second >= index)
+                ++entry.second;
+        }
+        if (line.kind == Kind::Section) {
+            const auto [entry, added] = m_sectionIndex.try_emplace(lowerCase(line.name), index);
+            if (!added && entry->second > index)
+                entry->second = index;
+        }
+    }
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }
 
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
@@ -227,6 +254,7 @@ bool IniDocument::eraseSection(std::string_view section)
             kept.push_back(std::move(m_lines[i]));
     }
     m_lines = std::move(kept);
+    m_indexBuilt = false;
     return true;
 }
 
@@ -239,6 +267,7 @@ bool IniDocument::deleteKey(std::string_view section, std::string_view key)
     if (!index)
         return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*index));
+    m_indexBuilt = false;
     return true;
 }
 
