@@ -71,16 +71,20 @@ IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument doc;
+    const auto lineEnd = [&](std::size_t from) {
+        while (from < bytes.size() && bytes[from] != '\r' && bytes[from] != '\n')
+            ++from;
+        return from;
+    };
     std::size_t lineCount = 1;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-            ++lineCount;
-    }
-    doc.m_lines.reserve(lineCount);
+    for (const char c : bytes)
+        lineCount += c == '\n' || c == '\r';
+    // Room for the lines that a group of writes adds, so that adding them does not move every line.
+    doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string_view::npos) {
+        const std::size_t stop = lineEnd(start);
+        if (stop == bytes.size()) {
             doc.m_lines.push_back(makeLine(std::string(bytes.substr(start)), {}));
             break;
         }
@@ -202,16 +206,17 @@ void IniDocument::insertLine(std::size_t index, std::string text)
     if (index > 0 && m_lines[index - 1].end.empty())
         m_lines[index - 1].end = newLineEnd;
     Line line = makeLine(std::move(text), newLineEnd);
-    if (m_indexBuilt) {
+    // A line added at the end moves no section.
+    if (m_indexBuilt && index < m_lines.size()) {
         for (auto &entry : m_sectionIndex) {
             if (entry.second >= index)
                 ++entry.second;
         }
-        if (line.kind == Kind::Section) {
-            const auto [entry, added] = m_sectionIndex.try_emplace(lowerCase(line.name), index);
-            if (!added && entry->second > index)
-                entry->second = index;
-        }
+    }
+    if (m_indexBuilt && line.kind == Kind::Section) {
+        const auto [entry, added] = m_sectionIndex.try_emplace(lowerCase(line.name), index);
+        if (!added && entry->second > index)
+            entry->second = index;
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }

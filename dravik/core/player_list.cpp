@@ -36,7 +36,10 @@ PlayerList::PlayerList(std::string fileName, const std::string &character)
     : m_file(std::move(fileName))
     , m_character(character)
     , m_knownToSection("PlayersKnownTo." + character)
-{ }
+{
+    // A run commits list after list to the same file, which nothing else writes meanwhile.
+    m_file.setKeepCommitted(true);
+}
 
 bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
 {
@@ -62,8 +65,16 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
 
 void PlayerList::commit()
 {
-    if (m_file.inUpdate())
-        m_file.commitUpdate();
+    if (!m_file.inUpdate())
+        return;
+    m_lastWrite = std::chrono::steady_clock::now();
+    m_file.commitUpdate();
+}
+
+void PlayerList::commitWhenDue()
+{
+    if (!m_lastWrite || std::chrono::steady_clock::now() - *m_lastWrite >= WriteInterval)
+        commit();
 }
 
 } // namespace dravik

@@ -10,6 +10,8 @@
 
 #include "platform/ini_file.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace dravik {
@@ -32,10 +34,15 @@ public:
     // player whose name or values the file could not hold, or for a character name it could not.
     bool record(const WhoEntry &entry, const std::string &logDate);
 
-    // Writes what was recorded since the last commit, once; no write when nothing was recorded.
+    // Writes what was recorded since the last write, once; no write when nothing was recorded.
     // A refused write throws platform::IniError "Unable to write to <file>" and drops the
     // recorded sightings, leaving the file as it was.
     void commit();
+    // commit, when the last write is at least WriteInterval ago. Every write replaces the whole
+    // file and syncs it, which costs milliseconds however little changed; a log with a who list
+    // every few hundred lines would spend nearly all its time on them.
+    void commitWhenDue();
+    static constexpr std::chrono::milliseconds WriteInterval { 1000 };
 
     const std::string &fileName() const { return m_file.fileName(); }
 
@@ -43,6 +50,7 @@ private:
     platform::IniFile m_file;
     std::string m_character;
     std::string m_knownToSection;
+    std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
 };
 
 } // namespace dravik

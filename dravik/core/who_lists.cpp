@@ -22,7 +22,7 @@ constexpr std::int64_t MaxRest = MaxRestLength;
 // The game's own line of dashes is not kept; this one, with the header's time stamp, is.
 const char *const DashLine = " ---------------------------";
 
-// The player list of one who list, opened at its first player and written once at its end.
+// The run's player list: opened at the first player, written once at the end of each list.
 class ListWriter
 {
 public:
@@ -34,23 +34,24 @@ public:
     {
         if (m_run.PlayerListFailed)
             return;
-        if (!m_list) {
-            if (m_run.PlayerListFile.empty())
-                m_run.PlayerListFile = PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry);
-            m_list.emplace(m_run.PlayerListFile, kst::ValuePart(m_run.SelectedEntry));
-        }
-        m_list->record(entry, FormatLogDate(m_run.TimeStamp));
+        if (!m_run.Players)
+            m_run.Players.emplace(PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry),
+                kst::ValuePart(m_run.SelectedEntry));
+        m_run.Players->record(entry, FormatLogDate(m_run.TimeStamp));
     }
 
     // A list that cannot be written costs the run its player list, nothing else: one error line,
     // and no further writes.
-    void commit()
+    void commit(bool now)
     {
-        if (!m_list || m_run.PlayerListFailed)
+        if (!m_run.Players || m_run.PlayerListFailed)
             return;
         try {
-            m_list->commit();
-        } catch (const platform::IniError &failure) {
+            if (now)
+                m_run.Players->commit();
+            else
+                m_run.Players->commitWhenDue();
+        } catch (const std::exception &failure) {
             m_run.PlayerListFailed = true;
             m_run.status.error(std::string("ERROR: ") + failure.what());
         }
@@ -58,7 +59,6 @@ public:
 
 private:
     RunState &m_run;
-    std::optional<PlayerList> m_list;
 };
 
 void takeOwnFacts(RunState &run, const WhoEntry &entry)
@@ -132,12 +132,17 @@ bool TakeWhoList(RunState &run)
         readPlayers(run, players);
     } catch (const std::exception &) {
         // The players read before the failure are kept, as each would have been written at once.
-        players.commit();
+        players.commit(true);
         throw;
     }
-    players.commit();
+    players.commit(false);
     takeZoneAlias(run);
     return true;
+}
+
+void FinishPlayerList(RunState &run)
+{
+    ListWriter(run).commit(true);
 }
 
 std::optional<std::string> ClosingLineZone(const std::string &text)

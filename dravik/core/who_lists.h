@@ -16,6 +16,11 @@ class RunState;
 // When the run's LineText is a who header, reads and takes the whole list and returns true.
 bool TakeWhoList(RunState &run);
 
+// Writes what the who lists of the run recorded and the player list does not hold yet. The block
+// writes the list at the end of a who list at most once a second; the run calls this when it ends,
+// also when it fails. A refused write lists one "ERROR: " line and the run goes on without the list.
+void FinishPlayerList(RunState &run);
+
 // The zone text of a closing line ("There are 5 players in Qeynos Hills that match those who
 // filters." gives "Qeynos Hills"); nothing when text is no closing line.
 std::optional<std::string> ClosingLineZone(const std::string &text);

@@ -502,6 +502,34 @@ TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
                                 "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
 }
 
+TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
+{
+    TempFolder temp;
+    const std::string path = temp.file("kept.ini");
+    IniFile ini(path);
+    ini.setKeepCommitted(true);
+    ini.beginUpdate();
+    ini.writeString("A", "k", "1");
+    ini.commitUpdate();
+    ini.beginUpdate();
+    ini.writeString("A", "j", "2");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\n");
+
+    // Another program rewrites the file in place, then replaces it: each change is read afresh.
+    writeFile(path, "[A]\r\nk=1\r\nj=2\r\n[B]\r\nx=1\r\n");
+    ini.beginUpdate();
+    ini.writeString("A", "i", "3");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\n");
+    IniFile other(path);
+    other.writeString("B", "y", "2");
+    ini.beginUpdate();
+    ini.writeString("C", "z", "4");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nz=4\r\n");
+}
+
 TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
 {
     TempFolder temp;

@@ -6,6 +6,7 @@
 #include "dravik/core/who_lists.h"
 
 #include "platform/ini_file.h"
+#include "platform/io_error.h"
 
 #include <filesystem>
 #include <optional>
@@ -146,6 +147,8 @@ bool recordsAndZones(RunState &run)
 
 bool recordReached(RunState &run)
 {
+    if (run.LineText == "disk full")
+        throw platform::IoError("Disk full");
     reached.push_back(run.LineText);
     return true;
 }
@@ -381,6 +384,23 @@ TEST_F(WhoListRun, StopInsideAListKeepsThePlayersReadSoFar)
                 std::vector<std::string> { "Cal" });
         }
     }
+}
+
+TEST_F(WhoListRun, RunThatFailsStillWritesThePlayersItRead)
+{
+    // Two lists in quick succession: the second waits to be written with the next one, which the
+    // failure replaces.
+    const RunOutcome outcome
+        = run({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
+            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
+            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
+            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
+            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest.",
+            "[Mon Mar 01 09:08:00 2004] disk full" });
+    EXPECT_EQ(outcome.ioError, "Disk full");
+    EXPECT_EQ(platform::IniFile(listPath()).readSection("PlayersKnownTo.Bob"),
+        (std::vector<std::string> { "Cal", "Eve" }));
 }
 
 TEST_F(WhoListRun, NamesTheFileCannotHoldAreLeftOut)
