@@ -1,3 +1,4 @@
+#include "line_rule_checks.h"
 #include "process_run_fixture.h"
 
 #include "dravik/core/player_list.h"
@@ -7,7 +8,9 @@
 
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
+#include "platform/text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -122,6 +125,45 @@ TEST(WhoList, ClosingLineNamesItsZone)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ClosingLineZone(c.text), c.zone) << c.text;
+}
+
+TEST(WhoList, GarbledPlayerLinesNeverCorruptThePlayerList)
+{
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("Fenmark_tunare.lst");
+    PlayerList list(path, "Bob");
+    std::mt19937 random(10);
+    std::vector<std::string> recorded;
+    for (const std::string line : { "[65 Warlord] Bob (Human) <Knights of Dawn>", "[ANONYMOUS] Ann <A=B>",
+             "AFK [50 High Priest] Cal (Dwarf)", "LD [5 Cleric] Dee", "* GM-Admin *[ANONYMOUS] Eve",
+             "[ANONYMOUS] * GM-Guide * Fay <[Staff]>", "[60 Warrior] ;Gus (Troll)" }) {
+        for (const std::string &garbled : MutatedLines(line, random)) {
+            std::string text = garbled;
+            WhoEntry entry;
+            if (!ReadWhoEntry(text, entry))
+                continue;
+            TakeMarkerFromName(entry);
+            if (list.record(entry, "01-Mar-2004 (09:06)"))
+                recorded.push_back(entry.name);
+        }
+    }
+    list.commit();
+    ASSERT_FALSE(recorded.empty());
+
+    const platform::IniFile file(path);
+    const std::vector<std::string> known = file.readSection("PlayersKnownTo.Bob");
+    std::size_t infoSections = 0;
+    for (const std::string &section : file.readSections())
+        infoSections += section.rfind("PlayerInfo.", 0) == 0;
+    EXPECT_EQ(infoSections, known.size()) << "one section for each player, nothing else";
+    for (const std::string &name : recorded) {
+        // Names ignore letter case in the file; the first spelling stays.
+        EXPECT_NE(std::find_if(known.begin(), known.end(),
+                      [&](const std::string &key) { return platform::sameText(key, name); }),
+            known.end())
+            << name;
+        EXPECT_EQ(file.readString("PlayerInfo." + name, "LogDate", "?"), "01-Mar-2004 (09:06)") << name;
+    }
 }
 
 // ---- the block in a run ----
