@@ -32,7 +32,8 @@ public:
 
     void record(const WhoEntry &entry)
     {
-        if (m_run.PlayerListFailed)
+        // Without a game folder there is no place for the list (never the current folder).
+        if (m_run.PlayerListFailed || m_run.GameFolder.empty())
             return;
         if (!m_run.Players)
             m_run.Players.emplace(PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry),
