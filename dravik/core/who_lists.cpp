@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace dravik {
 
@@ -22,7 +23,8 @@ constexpr std::int64_t MaxRest = MaxRestLength;
 // The game's own line of dashes is not kept; this one, with the header's time stamp, is.
 const char *const DashLine = " ---------------------------";
 
-// The run's player list: opened at the first player, written once at the end of each list.
+// The run's player list: opened at the first player, written at the end of a list when the last
+// write is long enough ago, and when the run ends.
 class ListWriter
 {
 public:
@@ -41,24 +43,24 @@ public:
         m_run.Players->record(entry, FormatLogDate(m_run.TimeStamp));
     }
 
+    void commitWhenDue() { commit(&PlayerList::commitWhenDue); }
+    void commitNow() { commit(&PlayerList::commit); }
+
+private:
     // A list that cannot be written costs the run its player list, nothing else: one error line,
     // and no further writes.
-    void commit(bool now)
+    void commit(void (PlayerList::*write)())
     {
         if (!m_run.Players || m_run.PlayerListFailed)
             return;
         try {
-            if (now)
-                m_run.Players->commit();
-            else
-                m_run.Players->commitWhenDue();
+            ((*m_run.Players).*write)();
         } catch (const std::exception &failure) {
             m_run.PlayerListFailed = true;
             m_run.status.error(std::string("ERROR: ") + failure.what());
         }
     }
 
-private:
     RunState &m_run;
 };
 
@@ -128,22 +130,17 @@ bool TakeWhoList(RunState &run)
     }
     run.WriteCompatible(run.NewLog, run.TimeStamp + DashLine, run.LinesWritten);
 
+    // A failure while the list is read leaves its players to FinishPlayerList.
     ListWriter players(run);
-    try {
-        readPlayers(run, players);
-    } catch (const std::exception &) {
-        // The players read before the failure are kept, as each would have been written at once.
-        players.commit(true);
-        throw;
-    }
-    players.commit(false);
+    readPlayers(run, players);
+    players.commitWhenDue();
     takeZoneAlias(run);
     return true;
 }
 
 void FinishPlayerList(RunState &run)
 {
-    ListWriter(run).commit(true);
+    ListWriter(run).commitNow();
 }
 
 std::optional<std::string> ClosingLineZone(const std::string &text)
