@@ -11,6 +11,7 @@
 #include "dravik/core/language_list.h"
 #include "dravik/core/log_names.h"
 #include "dravik/core/process_run.h"
+#include "dravik/core/run_dump.h"
 #include "dravik/core/stat_tables.h"
 #include "dravik/core/status_list.h"
 
@@ -36,48 +37,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: dravik-dump [--mode read-only|compatible|smallest] LOG\n");
     return 2;
-}
-
-void printLine(const std::string &line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
-
-void printFacts(const dravik::CharacterFacts &facts)
-{
-    const std::pair<const char *, const std::string *> info[] = {
-        { "Character's Name", &facts.eName },
-        { "Class", &facts.eClass },
-        { "Level", &facts.eLevel },
-        { "Race", &facts.eRace },
-        { "Guild", &facts.eGuild },
-        { "Bound in", &facts.eBound },
-        { "Last Zone Entered", &facts.eZone },
-        { "Total Time Played", &facts.ePlayed },
-        { "as of", &facts.eAsOf },
-        { "Log entries from", &facts.eFrom },
-        { "to", &facts.eTo },
-    };
-    for (const auto &[caption, text] : info)
-        printLine(std::string(caption) + "\t" + *text);
-}
-
-void printTables(const dravik::StatTables &tables)
-{
-    for (int index = 0; index < dravik::TableCount; ++index) {
-        const dravik::StatTable &table = tables.at(index);
-        printLine("## " + table.name());
-        for (int row = 0; row < table.rowCount(); ++row) {
-            std::string line;
-            for (int column = 0; column < table.columnCount(); ++column) {
-                if (column > 0)
-                    line += '\t';
-                line += table.cell(row, column);
-            }
-            printLine(line);
-        }
-    }
 }
 
 } // namespace
@@ -150,11 +109,8 @@ int main(int argc, char **argv)
     dravik::ProcessRun run(options, facts, tables, status, host);
     const dravik::RunOutcome outcome = run.ProcessLog(input);
 
-    printFacts(facts);
-    printTables(tables);
-    printLine("## Status");
-    for (const std::string &line : status.lines())
-        printLine(line);
+    const std::string dump = dravik::RunDump(facts, tables, status);
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
     std::fflush(stdout);
     return outcome.ioError.empty() && status.ErrorCount() == 0 ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #include "dravik/core/rule_text.h"
 
 #include "common/text_helpers.h"
+#include "platform/text.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace dravik {
@@ -15,7 +18,7 @@ char folded(char c)
 
 bool holdsApostrophe(std::string_view phrase)
 {
-    return phrase.find('\'') != std::string_view::npos;
+    return std::memchr(phrase.data(), '\'', phrase.size()) != nullptr;
 }
 
 // The searched length of the line for phrase: all of it when the phrase holds an apostrophe.
@@ -34,24 +37,115 @@ bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
     return true;
 }
 
+// How rare a byte of a phrase is in game text (higher is rarer): the search looks for the phrase's
+// rarest byte first, so that a frequent first letter costs no stop at every word.
+struct Rarity
+{
+    unsigned char of[256];
+    constexpr Rarity()
+        : of()
+    {
+        // Blanks and full stops end or part nearly every line; then the letters by frequency.
+        constexpr char common[] = " .etaoinshrdlcumwfgypbvkjxqz";
+        for (int c = 0; c < 256; ++c)
+            of[c] = 100;
+        for (int i = 0; common[i]; ++i) {
+            of[static_cast<unsigned char>(common[i])] = static_cast<unsigned char>(i);
+            if (common[i] >= 'a' && common[i] <= 'z')
+                of[static_cast<unsigned char>(common[i] - 'a' + 'A')] = static_cast<unsigned char>(i);
+        }
+    }
+};
+constexpr Rarity rarity;
+
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
-int findFolded(std::string_view lower, std::size_t length, std::string_view phrase)
+int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
+    std::size_t firstStart = 0, std::size_t forcedAnchor = std::string_view::npos)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
-    const char first = folded(phrase.front());
+    // The first byte that is neither a letter nor blank nor full stop, else the rarest of the first
+    // few: a short look, since the phrase is looked at for every line.
+    constexpr std::size_t Look = 12;
+    std::size_t anchor = forcedAnchor == std::string_view::npos ? 0 : forcedAnchor;
+    for (std::size_t i = 0; forcedAnchor == std::string_view::npos && i < phrase.size() && i < Look; ++i) {
+        const unsigned char rank = rarity.of[static_cast<unsigned char>(phrase[i])];
+        if (rank > rarity.of[static_cast<unsigned char>(phrase[anchor])])
+            anchor = i;
+        if (rank == 100)
+            break;
+    }
+    const char wanted = folded(phrase[anchor]);
     const std::size_t lastStart = length - phrase.size();
-    std::size_t at = 0;
+    std::size_t at = firstStart; // the next start to try
     while (at <= lastStart) {
-        const void *hit = std::memchr(lower.data() + at, first, lastStart - at + 1);
+        const char *from = lower.data() + at + anchor;
+        const void *hit = std::memchr(from, wanted, lastStart - at + 1);
         if (!hit)
             return 0;
-        at = static_cast<std::size_t>(static_cast<const char *>(hit) - lower.data());
+        at += static_cast<std::size_t>(static_cast<const char *>(hit) - from);
         if (foldedAt(lower, at, phrase))
             return static_cast<int>(at + 1);
         ++at;
     }
     return 0;
+}
+
+// Lower-cases size bytes (A-Z only), eight at a time.
+void lowerInto(char *to, const char *from, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, from + i, 8);
+        const std::uint64_t heptets = x & ~highs;
+        const std::uint64_t atLeastA = heptets + (0x80 - 'A') * ones;
+        const std::uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * ones;
+        const std::uint64_t upper = atLeastA & ~pastZ & ~x & highs;
+        x |= upper >> 2;
+        std::memcpy(to + i, &x, 8);
+    }
+    for (; i < size; ++i)
+        to[i] = folded(from[i]);
+}
+
+// The 0-based positions of the first apostrophe and of the first blank-apostrophe pair (npos and
+// the text's size without them).
+void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
+{
+    apostrophe = std::string_view::npos;
+    cut = text.size();
+    const void *first = std::memchr(text.data(), '\'', text.size());
+    if (!first)
+        return;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char *>(first) - text.data());
+    apostrophe = at;
+    while (true) {
+        if (at > 0 && text[at - 1] == ' ') {
+            cut = at - 1;
+            return;
+        }
+        const void *next = std::memchr(text.data() + at + 1, '\'', text.size() - at - 1);
+        if (!next)
+            return;
+        at = static_cast<std::size_t>(static_cast<const char *>(next) - text.data());
+    }
+}
+
+// A phrase with an apostrophe searches the whole line and can only lie where the line has one: it
+// is looked for from the line's first apostrophe on.
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+{
+    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
+    if (!quote)
+        return findFolded(line.lower(), length, phrase);
+    if (line.firstApostrophe() == std::string_view::npos)
+        return 0;
+    const std::size_t inPhrase = static_cast<std::size_t>(static_cast<const char *>(quote) - phrase.data());
+    const std::size_t firstStart = line.firstApostrophe() >= inPhrase ? line.firstApostrophe() - inPhrase : 0;
+    return findFolded(line.lower(), length, phrase, firstStart, inPhrase);
 }
 
 std::string cut(std::string_view text, int p, bool emptyWithout)
@@ -65,15 +159,15 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
+    static std::atomic<std::uint64_t> preparations { 0 };
+    m_serial = preparations.fetch_add(1, std::memory_order_relaxed) + 1;
     m_text = text;
     m_lower.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        m_lower[i] = folded(text[i]);
-    const std::size_t quote = text.find(" '");
-    m_unquoted = quote == std::string_view::npos ? text.size() : quote;
+    lowerInto(m_lower.data(), text.data(), text.size());
+    findQuote(text, m_apostrophe, m_unquoted);
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
-        m_lowerName = LowerCase(characterName);
+        m_lowerName = platform::lowerCase(characterName);
     }
     m_startsWithName = m_lower.size() >= m_lowerName.size()
         && std::string_view(m_lower).substr(0, m_lowerName.size()) == m_lowerName;
@@ -86,14 +180,23 @@ bool StartsWith(const RuleLine &line, std::string_view phrase)
     return foldedAt(line.lower(), 0, phrase);
 }
 
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second)
+{
+    const std::size_t size = first.size() + second.size();
+    const bool apostrophe = holdsApostrophe(first) || holdsApostrophe(second);
+    if (size == 0 || size > (apostrophe ? line.lower().size() : line.unquotedLength()))
+        return false;
+    return foldedAt(line.lower(), 0, first) && foldedAt(line.lower(), first.size(), second);
+}
+
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
-    return findFolded(line.lower(), searchedLength(line, phrase), phrase);
+    return findInLine(line, searchedLength(line, phrase), phrase);
 }
 
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)
 {
-    return findFolded(line.lower(), line.lower().size(), phrase);
+    return findInLine(line, line.lower().size(), phrase);
 }
 
 int PosUnquoted(std::string_view phrase, std::string_view text)
@@ -108,27 +211,19 @@ int PosWhole(std::string_view phrase, std::string_view text)
 
 std::string FromCharacter(std::string_view text, int n)
 {
-    const std::size_t start = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
-    if (start >= text.size())
-        return std::string();
-    return std::string(text.substr(start, MaxRestLength));
+    return platform::copy(text, n, MaxRestLength);
 }
 
 std::string Characters(std::string_view text, int first, int last)
 {
     if (first < 1)
         first = 1;
-    if (last < first || static_cast<std::size_t>(first) > text.size())
-        return std::string();
-    return std::string(
-        text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
+    return platform::copy(text, first, std::int64_t(last) - first + 1);
 }
 
 std::string FirstCharacters(std::string_view text, int count)
 {
-    if (count < 1)
-        return std::string();
-    return std::string(text.substr(0, static_cast<std::size_t>(count)));
+    return platform::copy(text, 1, count);
 }
 
 std::string CutAt(std::string_view text, std::string_view d)
@@ -149,14 +244,6 @@ std::string CutAtWhole(std::string_view text, std::string_view d)
 std::string UpToWhole(std::string_view text, std::string_view d)
 {
     return cut(text, PosWhole(d, text), true);
-}
-
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        c = folded(c);
-    return lower;
 }
 
 } // namespace dravik

@@ -8,6 +8,7 @@
 // kst::PosNoCaseUnquoted. Phrases are given as the rows write them, in any letter case.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,20 +29,29 @@ public:
     std::string_view lower() const { return m_lower; }
     // The number of characters before the first blank-apostrophe pair (the whole text without one).
     std::size_t unquotedLength() const { return m_unquoted; }
+    // The 0-based position of the first apostrophe, npos without one.
+    std::size_t firstApostrophe() const { return m_apostrophe; }
     // lower() starts with the lower-cased character name (always true for an empty name).
     bool startsWithName() const { return m_startsWithName; }
+    // A number that no other preparation of a line had: the key under which a rule table may keep
+    // what it found in this line.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     std::string_view m_text;
     std::string m_lower;
     std::size_t m_unquoted = 0;
+    std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
+    std::uint64_t m_serial = 0;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };
 
 // *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
 bool StartsWith(const RuleLine &line, std::string_view phrase);
+// *starts with* first + second (for the phrases built from CharacterName), without joining them.
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
@@ -54,7 +64,8 @@ int PosWhole(std::string_view phrase, std::string_view text);
 // *from character n*: the rest of text from its n-th character on, at most 255 characters; n below
 // 1 counts as 1, n past the end gives an empty text.
 std::string FromCharacter(std::string_view text, int n);
-// Characters first to last (inclusive) of text, clipped to the text; empty when last < first.
+// Characters first to last (inclusive) of text, clipped to the text; empty when last < first;
+// first below 1 counts as 1.
 std::string Characters(std::string_view text, int first, int last);
 // The first count characters of text (all of it when shorter, none when count < 1).
 std::string FirstCharacters(std::string_view text, int count);
@@ -66,8 +77,5 @@ std::string UpTo(std::string_view text, std::string_view d);
 // The same, searching the whole text (quoted speech included), for the rules that use PosNoCase.
 std::string CutAtWhole(std::string_view text, std::string_view d);
 std::string UpToWhole(std::string_view text, std::string_view d);
-
-// The text lower-cased (A-Z only).
-std::string LowerCase(std::string_view text);
 
 } // namespace dravik

@@ -7,12 +7,18 @@
 
 #include "dravik/core/language_memory.h"
 #include "dravik/core/line_rules_1.h"
+#include "dravik/core/line_rules_2.h"
 #include "dravik/core/rule_blocks.h"
 #include "dravik/core/rule_dispatch.h"
 #include "dravik/core/run_state.h"
 #include "dravik/core/stat_tables.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
 
 #include <random>
 #include <string>
@@ -33,6 +39,7 @@ inline const std::vector<RuleTableInChain> &LineRuleChain()
 {
     static const std::vector<RuleTableInChain> chain = {
         { "line rules I", LineRulesI(), &LineRulesIDispatch() },
+        { "line rules II", LineRulesII(), &LineRulesIIDispatch() },
     };
     return chain;
 }
@@ -119,6 +126,35 @@ public:
         return run;
     }
 
+    // Offers each line to the rule blocks of the line loop in turn, as the loop does.
+    void feed(std::initializer_list<std::string_view> lines)
+    {
+        for (std::string_view text : lines) {
+            line(text);
+            LineRulesIBlock(run) || LineRulesIIBlock(run);
+        }
+    }
+
+    // The languages listed in "Dravik.ini".
+    void useLanguages(std::initializer_list<std::string> names)
+    {
+        std::string ini = "[Languages]\r\n";
+        for (const std::string &name : names)
+            ini += name + "=1\r\n";
+        if (!m_program)
+            m_program.emplace();
+        testing_support::writeFile(m_program->file("Dravik.ini"), ini);
+        run.Languages.LoadLanguages(m_program->folder());
+    }
+
+    // The cells of the row named name, empty when there is none.
+    std::vector<std::string> row(TableId id, const std::string &name) const
+    {
+        const StatTable &table = tables[id];
+        const int found = table.findRow(name);
+        return found ? table.rowCells(found) : std::vector<std::string>();
+    }
+
     class QuietHost : public RunHost
     {
     public:
@@ -133,6 +169,9 @@ public:
     StatusList status;
     QuietHost host;
     RunState run { options, facts, tables, status, host };
+
+private:
+    std::optional<testing_support::TempFolder> m_program;
 };
 
 // Every rule has a sample; each sample is taken first by its own rule (in order and by dispatch)

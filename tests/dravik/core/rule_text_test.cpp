@@ -42,6 +42,10 @@ TEST(RuleText, LineTestsAgreeWithPosNoCaseUnquoted)
         const int expected = kst::PosNoCaseUnquoted(c.phrase, c.text);
         EXPECT_EQ(ContainsUnquoted(line, c.phrase), expected) << c.phrase << " in " << c.text;
         EXPECT_EQ(StartsWith(line, c.phrase), expected == 1) << c.phrase << " in " << c.text;
+        // The phrase in two parts, as the rules built from the character's name give it.
+        const std::size_t half = c.phrase.size() / 2;
+        EXPECT_EQ(StartsWith(line, c.phrase.substr(0, half), c.phrase.substr(half)), expected == 1)
+            << c.phrase << " in " << c.text;
         EXPECT_EQ(ContainsWholeLine(line, c.phrase), kst::PosNoCase(c.phrase, c.text))
             << c.phrase << " in " << c.text;
     }
