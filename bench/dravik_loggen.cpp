@@ -1,8 +1,10 @@
-// dravik-loggen SIZE_MB FILE: writes a synthetic game log of about SIZE_MB megabytes (MiB) in the
-// game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF), with a realistic mix of melee,
-// spells, chat and skill lines, some vendor, loot, faction, who and consider lines, and now and then
-// a line of every other kind that the phrase rules know (languages, bind point, deaths, levels,
-// skill attempts, special attacks ...). The same size always gives the same file.
+// dravik-loggen [--who-every LINES] SIZE_MB FILE: writes a synthetic game log of about SIZE_MB
+// megabytes (MiB) in the game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF), with a
+// realistic mix of melee, spells, chat and skill lines, some vendor, loot, faction, who and consider
+// lines, and now and then a line of every other kind that the phrase rules know (languages, bind
+// point, deaths, levels, skill attempts, special attacks ...). With --who-every, a who list of up to
+// 50 players out of a server of 3,000 comes every LINES lines in place of the occasional short one.
+// The same arguments always give the same file.
 
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +90,7 @@ public:
     }
 
     bool full() const { return m_written + m_buffer.size() >= m_limit; }
+    std::uint64_t lines() const { return m_lines; }
 
     void tick(Random &random) { m_time += static_cast<std::time_t>(random.below(4)); }
 
@@ -105,6 +108,7 @@ public:
         m_buffer += ' ';
         m_buffer += text;
         m_buffer += "\r\n";
+        ++m_lines;
         if (m_buffer.size() >= BufferSize)
             flush();
     }
@@ -123,35 +127,64 @@ private:
     std::FILE *m_file;
     std::uint64_t m_limit;
     std::uint64_t m_written = 0;
+    std::uint64_t m_lines = 0;
     std::string m_buffer;
     std::time_t m_time;
     std::time_t m_stampTime = 0;
     std::string m_stamp;
 };
 
+// A player's entry in one of the game's forms.
+std::string whoEntry(Random &random, const std::string &name)
+{
+    const std::size_t form = random.below(10);
+    std::string entry;
+    if (form == 0) {
+        entry = "[ANONYMOUS] " + name;
+    } else {
+        entry = "[" + std::to_string(1 + random.below(65)) + " " + random.pick(Classes) + "] " + name + " ("
+            + random.pick(Races) + ")";
+    }
+    if (random.below(3) == 0)
+        entry += " <" + random.pick(Guilds) + ">";
+    if (form == 1)
+        entry = "AFK " + entry;
+    else if (form == 2)
+        entry = "LD " + entry;
+    return entry;
+}
+
+// The players of a busy server: 3,000 names made of three syllables each.
+std::vector<std::string> serverPlayers()
+{
+    static const std::vector<std::string> syllables = { "ka", "el", "in", "bro", "gan", "thor", "dar", "va",
+        "shk", "mer", "row", "syl", "ri", "an", "tam", "lir" };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        const std::size_t n = syllables.size();
+        names.push_back(capitalised(syllables[i % n] + syllables[i / n % n] + syllables[i / n / n % n]));
+    }
+    return names;
+}
+
+void longWhoList(
+    LogWriter &log, Random &random, const std::vector<std::string> &players, const std::string &zone)
+{
+    log.line(random.below(3) == 0 ? "Friends currently on EverQuest:" : "Players on EverQuest:");
+    log.line("---------------------------");
+    const std::size_t count = 1 + random.below(50);
+    for (std::size_t i = 0; i < count; ++i)
+        log.line(whoEntry(random, random.pick(players)));
+    log.line("There are " + std::to_string(count) + " players in " + zone + ".");
+}
+
 void whoList(LogWriter &log, Random &random, const std::string &zone)
 {
     log.line(random.below(3) == 0 ? "Friends currently on EverQuest:" : "Players on EverQuest:");
     log.line("---------------------------");
     const std::size_t count = 1 + random.below(12);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string &name = random.pick(Players);
-        const std::size_t form = random.below(10);
-        std::string entry;
-        if (form == 0) {
-            entry = "[ANONYMOUS] " + name;
-        } else {
-            entry = "[" + std::to_string(1 + random.below(65)) + " " + random.pick(Classes) + "] " + name
-                + " (" + random.pick(Races) + ")";
-        }
-        if (random.below(3) == 0)
-            entry += " <" + random.pick(Guilds) + ">";
-        if (form == 1)
-            entry = "AFK " + entry;
-        else if (form == 2)
-            entry = "LD " + entry;
-        log.line(entry);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        log.line(whoEntry(random, random.pick(Players)));
     log.line("There are " + std::to_string(count) + " players in " + zone + ".");
 }
 
@@ -234,7 +267,7 @@ void rareEvent(LogWriter &log, Random &random, const std::string &mob, const std
     log.line(random.pick(lines));
 }
 
-void oneEvent(LogWriter &log, Random &random, std::string &zone)
+void oneEvent(LogWriter &log, Random &random, std::string &zone, bool shortWhoLists)
 {
     const std::string &mob = random.pick(Mobs);
     const std::size_t roll = random.below(1000);
@@ -300,7 +333,10 @@ void oneEvent(LogWriter &log, Random &random, std::string &zone)
         log.line("LOADING, PLEASE WAIT...");
         log.line("You have entered " + zone + ".");
     } else if (roll < 895) {
-        whoList(log, random, zone);
+        if (shortWhoLists)
+            whoList(log, random, zone);
+        else
+            log.line("You are no longer auto attacking.");
     } else if (roll < 900) {
         log.line("Total time playing this character: " + std::to_string(random.below(40)) + " days, "
             + std::to_string(random.below(24)) + " hours, " + std::to_string(random.below(60)) + " minutes.");
@@ -327,8 +363,19 @@ void oneEvent(LogWriter &log, Random &random, std::string &zone)
 
 int main(int argc, char **argv)
 {
+    std::uint64_t whoEvery = 0;
+    if (argc == 5 && std::string(argv[1]) == "--who-every") {
+        char *end = nullptr;
+        whoEvery = std::strtoull(argv[2], &end, 10);
+        if (!end || *end != '\0' || whoEvery == 0) {
+            std::fprintf(stderr, "dravik-loggen: not a line count: %s\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: dravik-loggen SIZE_MB FILE\n");
+        std::fprintf(stderr, "usage: dravik-loggen [--who-every LINES] SIZE_MB FILE\n");
         return 2;
     }
     char *end = nullptr;
@@ -345,12 +392,19 @@ int main(int argc, char **argv)
     const auto limit = static_cast<std::uint64_t>(megabytes * 1024 * 1024);
     LogWriter log(file, limit);
     Random random(0x5eed1e55c0ffeeULL);
+    const std::vector<std::string> players = whoEvery ? serverPlayers() : std::vector<std::string>();
+    std::uint64_t nextWho = whoEvery;
     std::string zone = "Qeynos Hills";
     log.line("Welcome to EverQuest!");
     log.line("You have entered " + zone + ".");
     while (!log.full()) {
         log.tick(random);
-        oneEvent(log, random, zone);
+        if (whoEvery && log.lines() >= nextWho) {
+            longWhoList(log, random, players, zone);
+            nextWho = log.lines() + whoEvery;
+            continue;
+        }
+        oneEvent(log, random, zone, whoEvery == 0);
     }
     const bool written = log.flush();
     if (std::fclose(file) != 0 || !written) {

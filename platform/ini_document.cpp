@@ -71,10 +71,20 @@ IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument doc;
+    const auto lineEnd = [&](std::size_t from) {
+        while (from < bytes.size() && bytes[from] != '\r' && bytes[from] != '\n')
+            ++from;
+        return from;
+    };
+    std::size_t lineCount = 1;
+    for (const char c : bytes)
+        lineCount += c == '\n' || c == '\r';
+    // Room for the lines that a group of writes adds, so that adding them does not move every line.
+    doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t stop = bytes.find_first_of("\r\n", start);
-        if (stop == std::string_view::npos) {
+        const std::size_t stop = lineEnd(start);
+        if (stop == bytes.size()) {
             doc.m_lines.push_back(makeLine(std::string(bytes.substr(start)), {}));
             break;
         }
@@ -100,18 +110,28 @@ std::string IniDocument::bytes() const
     return result;
 }
 
+void IniDocument::buildSectionIndex() const
+{
+    m_sectionIndex.clear();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Kind::Section)
+            m_sectionIndex.try_emplace(lowerCase(m_lines[i].name), i);
+    }
+    m_indexBuilt = true;
+}
+
 std::optional<IniDocument::Range> IniDocument::findSection(std::string_view name) const
 {
-    name = trimSpaces(name);
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Kind::Section || !sameText(m_lines[i].name, name))
-            continue;
-        std::size_t end = i + 1;
-        while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
-            ++end;
-        return Range{i, end};
-    }
-    return std::nullopt;
+    if (!m_indexBuilt)
+        buildSectionIndex();
+    const auto found = m_sectionIndex.find(lowerCase(trimSpaces(name)));
+    if (found == m_sectionIndex.end())
+        return std::nullopt;
+    const std::size_t header = found->second;
+    std::size_t end = header + 1;
+    while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
+        ++end;
+    return Range{header, end};
 }
 
 std::optional<std::size_t> IniDocument::findKey(const Range &range, std::string_view key) const
@@ -185,8 +205,20 @@ void IniDocument::insertLine(std::size_t index, std::string text)
 {
     if (index > 0 && m_lines[index - 1].end.empty())
         m_lines[index - 1].end = newLineEnd;
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index),
-                   makeLine(std::move(text), newLineEnd));
+    Line line = makeLine(std::move(text), newLineEnd);
+    // A line added at the end moves no section.
+    if (m_indexBuilt && index < m_lines.size()) {
+        for (auto &entry : m_sectionIndex) {
+            if (entry.second >= index)
+                ++entry.second;
+        }
+    }
+    if (m_indexBuilt && line.kind == Kind::Section) {
+        const auto [entry, added] = m_sectionIndex.try_emplace(lowerCase(line.name), index);
+        if (!added && entry->second > index)
+            entry->second = index;
+    }
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }
 
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
@@ -227,6 +259,7 @@ bool IniDocument::eraseSection(std::string_view section)
             kept.push_back(std::move(m_lines[i]));
     }
     m_lines = std::move(kept);
+    m_indexBuilt = false;
     return true;
 }
 
@@ -239,6 +272,7 @@ bool IniDocument::deleteKey(std::string_view section, std::string_view key)
     if (!index)
         return false;
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*index));
+    m_indexBuilt = false;
     return true;
 }
 

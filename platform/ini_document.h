@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -40,13 +41,15 @@ public:
 
 private:
     enum class Kind { Blank, Comment, Section, Key, Text };
-    struct Line {
+    struct Line
+    {
         std::string text;
         std::string end;
         Kind kind = Kind::Blank;
         std::string name; // section or key name, blanks trimmed
     };
-    struct Range {
+    struct Range
+    {
         std::size_t header;
         std::size_t end; // one past the section's last line
     };
@@ -54,10 +57,16 @@ private:
     static Line makeLine(std::string text, std::string end);
     static std::string valueOf(const Line &line);
     std::optional<Range> findSection(std::string_view name) const;
+    void buildSectionIndex() const;
     std::optional<std::size_t> findKey(const Range &range, std::string_view key) const;
     void insertLine(std::size_t index, std::string text);
 
     std::vector<Line> m_lines;
+    // The header line of the first section of each name (lower-cased), built at the first lookup
+    // and kept up to date by inserts, so that a run of writes to a long file does not scan it for
+    // every write.
+    mutable std::unordered_map<std::string, std::size_t> m_sectionIndex;
+    mutable bool m_indexBuilt = false;
 };
 
 } // namespace platform

@@ -66,9 +66,30 @@ bool resolveTarget(const std::string &fileName, std::string &target, struct stat
     return true;
 }
 
+IniFile::Stamp stampOf(const struct stat &info)
+{
+    IniFile::Stamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+// The stamp of the file the name leads to; false when there is none.
+bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
+{
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp = stampOf(info);
+    return true;
+}
+
 // Writes bytes to a new file beside the target and renames it over the target, so that the
 // target is either the old file or the new one. False, with nothing changed, on any failure.
-bool replaceFile(const std::string &fileName, std::string_view bytes)
+// written, when given, gets the stamp of the new file.
+bool replaceFile(const std::string &fileName, std::string_view bytes, IniFile::Stamp *written)
 {
     std::string target;
     struct stat info {};
@@ -88,6 +109,13 @@ bool replaceFile(const std::string &fileName, std::string_view bytes)
             return false;
         // Keeps the owner when an administrator edits someone else's file.
         temp.keepOwner(info.st_uid, info.st_gid);
+    }
+    if (written) {
+        // Taken before the rename, which moves the file but changes neither its data nor its stamp.
+        struct stat tempInfo {};
+        if (::fstat(temp.fd(), &tempInfo) != 0)
+            return false;
+        *written = stampOf(tempInfo);
     }
     return temp.commit(true);
 }
@@ -123,9 +151,9 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
     return doc;
 }
 
-void IniFile::store(const Document &doc)
+void IniFile::store(const Document &doc, Stamp *written)
 {
-    if (!doc.readable || !replaceFile(m_fileName, doc.content.bytes()))
+    if (!doc.readable || !replaceFile(m_fileName, doc.content.bytes(), written))
         throw IniError("Unable to write to " + m_fileName);
 }
 
@@ -245,15 +273,37 @@ void IniFile::deleteKey(const std::string &section, const std::string &key)
 
 void IniFile::beginUpdate()
 {
-    if (!m_pending)
+    if (m_pending)
+        return;
+    Stamp stamp;
+    if (m_kept && currentStamp(m_fileName, stamp) && stamp == m_keptStamp)
+        m_pending = std::move(m_kept);
+    else
         m_pending = load();
+    m_kept.reset();
 }
 
 void IniFile::commitUpdate()
 {
     std::unique_ptr<Document> group = std::move(m_pending);
-    if (group && group->changed)
-        store(*group);
+    m_kept.reset();
+    if (!group || !group->changed)
+        return;
+    Stamp written;
+    store(*group, m_keepCommitted ? &written : nullptr);
+    if (m_keepCommitted) {
+        group->changed = false;
+        group->exists = true;
+        m_kept = std::move(group);
+        m_keptStamp = written;
+    }
+}
+
+void IniFile::setKeepCommitted(bool keep)
+{
+    m_keepCommitted = keep;
+    if (!keep)
+        m_kept.reset();
 }
 
 void IniFile::cancelUpdate()

@@ -5,7 +5,7 @@
 // first duplicate wins, CR, LF and CR LF all end a line. A write changes only the line it concerns
 // and keeps every other byte; a new key goes after the last key of its section, a new section at
 // the end. Each write replaces the file atomically. Nothing is cached between calls unless a group
-// of writes is open.
+// of writes is open or the last commit is kept (setKeepCommitted).
 
 #include <cstdint>
 #include <memory>
@@ -66,19 +66,38 @@ public:
     void cancelUpdate();
     bool inUpdate() const;
 
+    // For a writer that commits group after group to one file: with keep set, the content of the
+    // last commit stays in memory and the next group starts from it instead of reading the file
+    // again, as long as the file is still the one that commit wrote (same device, inode, size and
+    // modification time). A file changed in between is read afresh.
+    void setKeepCommitted(bool keep);
+
+    // What identifies the file as written (see setKeepCommitted).
+    struct Stamp
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0; // nanoseconds
+        bool operator==(const Stamp &) const = default;
+    };
+
 private:
     class Document;
     std::unique_ptr<Document> load() const;
-    void store(const Document &doc);
+    // A refused write throws IniError; written, when given, gets the new file's stamp.
+    void store(const Document &doc, Stamp *written = nullptr);
     // The open group, else the file loaded into loaded.
     const Document &current(std::unique_ptr<Document> &loaded) const;
     // Applies change (true when it changed something) to the group, else to the file, which is then
     // stored when it changed.
-    template<typename Edit>
-    void edit(Edit change);
+    template<typename Edit> void edit(Edit change);
 
     std::string m_fileName;
     std::unique_ptr<Document> m_pending;
+    bool m_keepCommitted = false;
+    std::unique_ptr<Document> m_kept;
+    Stamp m_keptStamp;
 };
 
 } // namespace platform

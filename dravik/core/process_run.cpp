@@ -3,6 +3,7 @@
 #include "dravik/core/language_memory.h"
 #include "dravik/core/log_names.h"
 #include "dravik/core/text_helpers.h"
+#include "dravik/core/who_lists.h"
 
 #include "common/text_helpers.h"
 
@@ -82,6 +83,7 @@ RunOutcome ProcessRun::ProcessLog(const RunInput &input)
         // Stop pressed while the window handled its events after the last line ends the run as
         // stopped all the same: the loop left at the end of the log without asking.
         run.stopTest();
+        FinishPlayerList(run);
         RunEndPhase(run, m_steps, m_outcome);
     } catch (const std::exception &failure) {
         handleFailure(failure.what());
@@ -228,6 +230,7 @@ void ProcessRun::readLines()
 void ProcessRun::handleFailure(const std::string &message)
 {
     RunState &run = m_state;
+    FinishPlayerList(run);
     run.Log.close();
     closeQuietly(run.WorkingBackup);
     closeQuietly(run.NewChat);

@@ -25,9 +25,10 @@ bool SummaryRecordBlock(RunState &run)
     return ReadSummaryRecord(run);
 }
 
-bool WhoListBlock(RunState &)
+bool WhoListBlock(RunState &run)
 {
-    return false;
+    bool TakeWhoList(RunState &); // who_lists.h
+    return TakeWhoList(run);
 }
 
 bool LineRulesIBlock(RunState &run)

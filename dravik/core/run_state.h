@@ -6,6 +6,7 @@
 
 #include "dravik/core/character_facts.h"
 #include "dravik/core/language_list.h"
+#include "dravik/core/player_list.h"
 #include "dravik/core/process_options.h"
 #include "dravik/core/rule_text.h"
 #include "dravik/core/run_files.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,10 @@ public:
     std::string LogName; // with the parse extension
     std::string LogNameTxt; // always ".txt"
     RunFiles Files;
+    // The player list of the selected character's server, opened at the first who list. Once a
+    // write to it failed the run goes on without it.
+    std::optional<PlayerList> Players;
+    bool PlayerListFailed = false;
 
     std::string TimeStamp; // first 26 characters of the last line that had them not all blank
     std::string FirstTimeStamp;

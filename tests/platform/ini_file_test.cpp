@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -473,6 +474,60 @@ TEST(IniFileTest, GroupCommitsAsOneReplace)
     ini.commitUpdate();
     EXPECT_FALSE(ini.inUpdate());
     EXPECT_EQ(readFile(path), "[A]\r\nk=10\r\n[B]\r\nn=3\r\n");
+}
+
+TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
+{
+    // Keys added to early sections move the later ones; writes to them must still find them,
+    // also a section whose name repeats (the first one counts) and one named in other letters.
+    const std::string original = "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\nx=1\r\n";
+    const std::vector<std::array<const char *, 3>> writes = {
+        {"A", "a2", "2"}, {"b", "b2", "2"}, {"C", "c", "1"}, {"A", "a3", "3"}, {"B", "b3", "3"},
+        {"c", "c2", "2"}, {"D", "d", "1"}, {"A", "a", "10"}, {"d", "d2", "2"}, {"B", "b", "10"}};
+    TempFolder temp;
+    const std::string single = temp.file("single.ini");
+    const std::string grouped = temp.file("grouped.ini");
+    writeFile(single, original);
+    writeFile(grouped, original);
+    IniFile one(single);
+    IniFile group(grouped);
+    group.beginUpdate();
+    for (const auto &[section, key, value] : writes) {
+        one.writeString(section, key, value);
+        group.writeString(section, key, value);
+    }
+    group.commitUpdate();
+    EXPECT_EQ(readFile(grouped), readFile(single));
+    EXPECT_EQ(readFile(single), "[A]\r\na=10\r\na2=2\r\na3=3\r\n[B]\r\nb=10\r\nb2=2\r\nb3=3\r\n"
+                                "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
+}
+
+TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
+{
+    TempFolder temp;
+    const std::string path = temp.file("kept.ini");
+    IniFile ini(path);
+    ini.setKeepCommitted(true);
+    ini.beginUpdate();
+    ini.writeString("A", "k", "1");
+    ini.commitUpdate();
+    ini.beginUpdate();
+    ini.writeString("A", "j", "2");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\n");
+
+    // Another program rewrites the file in place, then replaces it: each change is read afresh.
+    writeFile(path, "[A]\r\nk=1\r\nj=2\r\n[B]\r\nx=1\r\n");
+    ini.beginUpdate();
+    ini.writeString("A", "i", "3");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\n");
+    IniFile other(path);
+    other.writeString("B", "y", "2");
+    ini.beginUpdate();
+    ini.writeString("C", "z", "4");
+    ini.commitUpdate();
+    EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nz=4\r\n");
 }
 
 TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)

@@ -1,0 +1,56 @@
+#pragma once
+
+// The player list of one server, "Fenmark_<server>.lst" in the game folder: an ini file in which
+// section "PlayersKnownTo.<character>" lists every player that character has been shown, and
+// section "PlayerInfo.<player>" holds the player's last sighting (Class, Level, Race, Guild, GM,
+// LogDate), whichever character's log it came from. Sightings are gathered in memory and written
+// as one atomic replace, which leaves the file as writing each value at once would.
+
+#include "dravik/core/who_entry.h"
+
+#include "platform/ini_file.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace dravik {
+
+// The player list's file for a character key ("tarew_Kaelin"): its server's list in gameFolder (a
+// folder with its trailing "/"), found ignoring letter case.
+std::string PlayerListFileName(const std::string &gameFolder, const std::string &characterKey);
+
+// True when name can be a key and part of a section name of the list as it stands: not empty, no
+// "=", "[", "]" or line end, no ";" first, no blank at either end.
+bool PlayerListCanHoldName(const std::string &name);
+
+class PlayerList
+{
+public:
+    // character: the selected character, whose "PlayersKnownTo." section gets every player.
+    PlayerList(std::string fileName, const std::string &character);
+
+    // Records a sighting seen at logDate (a display date). False, and nothing recorded, for a
+    // player whose name or values the file could not hold, or for a character name it could not.
+    bool record(const WhoEntry &entry, const std::string &logDate);
+
+    // Writes what was recorded since the last write, once; no write when nothing was recorded.
+    // A refused write throws platform::IniError "Unable to write to <file>" and drops the
+    // recorded sightings, leaving the file as it was.
+    void commit();
+    // commit, when the last write is at least WriteInterval ago. Every write replaces the whole
+    // file and syncs it, which costs milliseconds however little changed; a log with a who list
+    // every few hundred lines would spend nearly all its time on them.
+    void commitWhenDue();
+    static constexpr std::chrono::milliseconds WriteInterval { 1000 };
+
+    const std::string &fileName() const { return m_file.fileName(); }
+
+private:
+    platform::IniFile m_file;
+    std::string m_character;
+    std::string m_knownToSection;
+    std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
+};
+
+} // namespace dravik
