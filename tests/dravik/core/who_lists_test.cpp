@@ -202,6 +202,14 @@ const RuleBlockTable WhoBlocks = { {
     { "none", &takeNothing },
 } };
 
+// The end phase without the character block of the records, so that the kept lines stand alone.
+EndPhaseSteps withoutCharacterRecords()
+{
+    EndPhaseSteps steps = DefaultEndPhaseSteps();
+    steps.writeCharacterRecords = [](RunState &) { };
+    return steps;
+}
+
 class WhoListRun : public ProcessRunTest
 {
 protected:
@@ -238,7 +246,8 @@ TEST_F(WhoListRun, ListIsKeptRecordedAndCountedAndNamesTheZoneAlias)
         crlf({ "[Mon Mar 01 09:00:00 2004] {Dravik} End of File", raw[0], raw[1], raw[2], raw[3], raw[4],
             raw[5], raw[6] }));
 
-    const RunOutcome outcome = process(&WhoBlocks);
+    const EndPhaseSteps steps = withoutCharacterRecords();
+    const RunOutcome outcome = process(&WhoBlocks, &steps);
 
     ASSERT_FALSE(outcome.stopped);
     EXPECT_EQ(linesRead, 8);
@@ -384,7 +393,8 @@ TEST_F(WhoListRun, ListAtTheEndOfTheLogEndsTheRunCleanly)
         for (const std::string &line : c.lines)
             log += line + "\r\n";
         writeLog("eqlog_Bob_tunare.txt", log);
-        const RunOutcome outcome = process(&WhoBlocks);
+        const EndPhaseSteps steps = withoutCharacterRecords();
+        const RunOutcome outcome = process(&WhoBlocks, &steps);
         EXPECT_FALSE(outcome.stopped);
         EXPECT_TRUE(outcome.ioError.empty());
         EXPECT_EQ(linesRead, static_cast<std::int64_t>(c.lines.size()));
