@@ -1,6 +1,9 @@
 #include "dravik/core/end_phase.h"
 
+#include "dravik/core/guild_roster.h"
+#include "dravik/core/html_report.h"
 #include "dravik/core/run_state.h"
+#include "dravik/core/skill_maxima.h"
 #include "dravik/core/text_helpers.h"
 
 #include "platform/files.h"
@@ -13,12 +16,7 @@ namespace {
 
 // Until their parts are built the steps do nothing.
 void noStep(RunState &) { }
-bool noReport(RunState &)
-{
-    return false;
-}
 void noRowStep(RunState &, TableId, int) { }
-void noTableStep(RunState &, TableId) { }
 
 bool blankAfterTrim(const std::string &text)
 {
@@ -106,15 +104,15 @@ void closeFiles(RunState &run)
 const EndPhaseSteps &DefaultEndPhaseSteps()
 {
     static const EndPhaseSteps steps = {
-        &noStep,
-        &noStep,
-        &noReport,
+        &SetSkillMaxima,
+        &ImportGuildRoster,
+        &OpenReport,
         &noStep,
         &noRowStep,
-        &noTableStep,
-        &noRowStep,
-        &noTableStep,
-        &noStep,
+        &ReportTableStart,
+        &ReportRow,
+        &ReportTableEnd,
+        &CloseReport,
     };
     return steps;
 }
