@@ -114,8 +114,9 @@ TEST_F(GuildRosterTest, MissingRosterWarnsAndAnEmptyNameReadsNothing)
     EXPECT_TRUE(status.lines().empty());
 
     import("unknown");
-    EXPECT_EQ(status.lines(), (std::vector<std::string> { "WARNING: " + game()
-                                  + "unknown.txt not found! Dump guild list in game to log guild info." }));
+    EXPECT_EQ(status.lines(),
+        (std::vector<std::string> {
+            "WARNING: " + game() + "unknown.txt not found! Dump guild list in game to log guild info." }));
     EXPECT_EQ(status.WarningCount(), 1);
     EXPECT_EQ(dataRows(guild), (Rows { { "", "", "", "", "" } }));
 
@@ -152,8 +153,8 @@ TEST_F(GuildRosterTest, SampleGameFolderHoldsTheRosterOfTheSampleGuild)
     EXPECT_TRUE(status.lines().empty());
     const int kaelin = guild.findRow("Kaelin");
     ASSERT_NE(kaelin, 0);
-    EXPECT_EQ(guild.rowCells(kaelin), (std::vector<std::string> { "Kaelin", "12", "Ranger", "Member",
-                                          "14 October, 2002" }));
+    EXPECT_EQ(guild.rowCells(kaelin),
+        (std::vector<std::string> { "Kaelin", "12", "Ranger", "Member", "14 October, 2002" }));
 }
 
 } // namespace

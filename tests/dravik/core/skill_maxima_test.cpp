@@ -151,8 +151,9 @@ TEST_F(SkillMaximaTest, UnknownClassOrLevelLeavesTheCellsAndNoFileGivesQuestionM
 TEST(SkillMaximaData, EveryTitleHasItsClassAndEverySkillItsSevenFields)
 {
     const platform::IniFile ini(std::string(KESTRUM_TEST_DATA) + "/../../data/Dravik.ini");
-    const std::vector<std::string> classes = { "Warrior", "Cleric", "Paladin", "Ranger", "Shadow Knight", "Druid",
-        "Monk", "Bard", "Rogue", "Shaman", "Necromancer", "Wizard", "Magician", "Enchanter", "Beastlord" };
+    const std::vector<std::string> classes
+        = { "Warrior", "Cleric", "Paladin", "Ranger", "Shadow Knight", "Druid", "Monk", "Bard", "Rogue",
+              "Shaman", "Necromancer", "Wizard", "Magician", "Enchanter", "Beastlord" };
     for (const std::string &title : ini.readSection("Classes")) {
         const std::string base = BaseClass(ini, title);
         EXPECT_NE(std::find(classes.begin(), classes.end(), base), classes.end()) << title << "=" << base;
