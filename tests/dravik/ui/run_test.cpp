@@ -256,22 +256,44 @@ void RunTest::reportOpensWithEnter()
 {
     WindowFixture f;
     f.writeLog("eqlog_Bob_tunare.txt", longLog(2));
+    const std::string report = f.logs() + "eqlog_Bob_tunare.html";
     const std::string record = f.program.file("opened");
     const std::string opener = f.program.file("opener");
-    writeFile(opener, "#!/bin/sh\necho \"$PWD|$*\" > '" + record + "'\n");
+    writeFile(opener, "#!/bin/sh\necho \"$PWD|$*\" >> '" + record + "'\n");
     std::filesystem::permissions(
         opener, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     platform::setDocumentOpener(opener);
     dravik::TfMain &w = f.start();
+    QVERIFY(!w.bReport->isEnabled());
+
     w.bProc->click();
-    // Enter does nothing while Report is disabled.
-    QTest::keyClick(w.cLogs, Qt::Key_Return);
-    writeFile(f.logs() + "eqlog_Bob_tunare.html", "<html></html>");
-    w.bReport->setEnabled(true);
+    QVERIFY(contains(f.statusLines(), "Generating Log Report \"eqlog_Bob_tunare.html\"..."));
+    QVERIFY(readFile(report).starts_with("<html>\r\n"));
+    QVERIFY(w.bReport->isEnabled());
     QTest::keyClick(w.cLogs, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return !readFile(record).empty(); }, 5000));
+    QCOMPARE(readFile(record), f.game.folder() + "logs|" + report + "\n");
+
+    // Without the report option the run leaves the earlier report alone and Report disabled, and
+    // Enter opens nothing.
+    writeFile(report, "earlier");
+    w.options.setChecked(dravik::Option::xReports, false);
+    w.bProc->click();
+    QVERIFY(!w.bReport->isEnabled());
+    QCOMPARE(readFile(report), std::string("earlier"));
+    QTest::keyClick(w.cLogs, Qt::Key_Return);
+
+    // A report that cannot be created is a warning; the window is back to idle.
+    w.options.setChecked(dravik::Option::xReports, true);
+    std::filesystem::remove(report);
+    std::filesystem::create_directory(report);
+    w.bProc->click();
+    QVERIFY(contains(f.statusLines(), "WARNING: Unable to generate log report!"));
+    QVERIFY(!w.bReport->isEnabled());
+    QVERIFY(!w.Processing && w.bProc->isEnabled());
+    QTest::qWait(200);
     platform::setDocumentOpener("xdg-open");
-    QCOMPARE(readFile(record), f.game.folder() + "logs|" + f.logs() + "eqlog_Bob_tunare.html\n");
+    QCOMPARE(readFile(record), f.game.folder() + "logs|" + report + "\n");
 }
 
 static RegisterTest<RunTest> registration;
