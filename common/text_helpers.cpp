@@ -51,17 +51,17 @@ std::string EnsureTrailingBackslash(const std::string &path)
     return path + '/';
 }
 
-int PosNoCase(const std::string &sub, const std::string &s)
+int PosNoCase(std::string_view sub, std::string_view s)
 {
     return posNoCase(sub, s);
 }
 
-int PosNoCaseUnquoted(const std::string &sub, const std::string &s)
+int PosNoCaseUnquoted(std::string_view sub, std::string_view s)
 {
-    if (sub.find('\'') != std::string::npos)
+    if (sub.find('\'') != std::string_view::npos)
         return posNoCase(sub, s);
-    const std::string::size_type quote = s.find(" '");
-    return posNoCase(sub, std::string_view(s).substr(0, quote));
+    const std::string_view::size_type quote = s.find(" '");
+    return posNoCase(sub, s.substr(0, quote));
 }
 
 std::string TextBefore(const std::string &s, char d)

@@ -4,6 +4,7 @@
 // "not found"; case folding changes only A-Z and a-z.
 
 #include <string>
+#include <string_view>
 
 namespace kst {
 
@@ -14,12 +15,12 @@ int AtLeastOne(int n);
 std::string EnsureTrailingBackslash(const std::string &path);
 
 // Position of sub in s ignoring letter case; 0 when absent or when either text is empty.
-int PosNoCase(const std::string &sub, const std::string &s);
+int PosNoCase(std::string_view sub, std::string_view s);
 
 // Like PosNoCase, but blind to quoted speech: unless sub holds an apostrophe itself, s is searched
 // only up to its first blank-apostrophe pair (the game opens quoted speech with ", '"). The
 // position counts in the whole of s.
-int PosNoCaseUnquoted(const std::string &sub, const std::string &s);
+int PosNoCaseUnquoted(std::string_view sub, std::string_view s);
 
 // The part of s before the first d; s itself when d does not occur.
 std::string TextBefore(const std::string &s, char d);

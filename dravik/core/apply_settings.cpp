@@ -13,16 +13,23 @@ namespace {
 class SettingsReader
 {
 public:
-    SettingsReader(platform::Registry &key, OptionStates &options)
+    // write false: the values are applied as read, and nothing is written back.
+    SettingsReader(platform::Registry &key, OptionStates &options, bool write)
         : m_key(key)
         , m_options(options)
+        , m_write(write)
     { }
 
     std::string read(const char *value) const { return m_key.readString(value); }
+    void write(const char *value, const std::string &text)
+    {
+        if (m_write)
+            m_key.writeString(value, text);
+    }
     void writeUnless(const char *value, const std::string &stored, const char *wanted)
     {
         if (stored != wanted)
-            m_key.writeString(value, wanted);
+            write(value, wanted);
     }
 
     // A parent flag ("SaveChat", "GenerateReport", "CreateBackup"): anything but "0" checks the box and
@@ -69,6 +76,7 @@ public:
 private:
     platform::Registry &m_key;
     OptionStates &m_options;
+    bool m_write;
 };
 
 // Runs one step; a platform failure ends that step only and is kept for the window to show.
@@ -83,6 +91,38 @@ template<typename Step> void runStep(AppliedSettings &result, Step step)
     }
 }
 
+// The chat, report, backup and file-type values onto the option states.
+void applyOptionValues(SettingsReader &reader, OptionStates &options, AppliedSettings &result)
+{
+    runStep(result, [&] { reader.applyFlag("SaveChat", Option::xChat); });
+    runStep(result, [&] {
+        for (std::size_t i = 0; i < 4; ++i)
+            reader.applyOnByDefault(ChatKindValues[i].value, ChatKindValues[i].option, Option::xChat, true);
+    });
+    runStep(result, [&] {
+        for (std::size_t i = 4; i < ChatKindValues.size(); ++i)
+            reader.applyOffByDefault(ChatKindValues[i].value, ChatKindValues[i].option, Option::xChat);
+    });
+
+    runStep(result, [&] { reader.applyFlag("GenerateReport", Option::xReports); });
+    runStep(result, [&] {
+        for (const StoredOption &section : ReportSectionValues)
+            reader.applyOnByDefault(section.value, section.option, Option::xReports, false);
+    });
+
+    runStep(result, [&] { reader.applyFlag("CreateBackup", Option::xBackup); });
+
+    runStep(result, [&] {
+        const std::string fileType = reader.read("ParseFileType");
+        if (platform::sameText(fileType, ".log"))
+            options.setChecked(Option::xLog, true);
+        else if (!fileType.empty())
+            options.setChecked(Option::xTxt, true);
+        else
+            reader.write("ParseFileType", ".txt");
+    });
+}
+
 } // namespace
 
 AppliedSettings ApplySettings(OptionStates &options, const CheckModeButton &checkModeButton,
@@ -93,7 +133,7 @@ AppliedSettings ApplySettings(OptionStates &options, const CheckModeButton &chec
     if (!key.openKey(SettingsKey, true))
         return result;
     result.opened = true;
-    SettingsReader reader(key, options);
+    SettingsReader reader(key, options, true);
 
     runStep(result, [&] {
         result.LogFile = reader.read("LogFile");
@@ -121,33 +161,7 @@ AppliedSettings ApplySettings(OptionStates &options, const CheckModeButton &chec
         result.AutoLog = platform::strToIntDef(autoLog, 0);
     });
 
-    runStep(result, [&] { reader.applyFlag("SaveChat", Option::xChat); });
-    runStep(result, [&] {
-        for (std::size_t i = 0; i < 4; ++i)
-            reader.applyOnByDefault(ChatKindValues[i].value, ChatKindValues[i].option, Option::xChat, true);
-    });
-    runStep(result, [&] {
-        for (std::size_t i = 4; i < ChatKindValues.size(); ++i)
-            reader.applyOffByDefault(ChatKindValues[i].value, ChatKindValues[i].option, Option::xChat);
-    });
-
-    runStep(result, [&] { reader.applyFlag("GenerateReport", Option::xReports); });
-    runStep(result, [&] {
-        for (const StoredOption &section : ReportSectionValues)
-            reader.applyOnByDefault(section.value, section.option, Option::xReports, false);
-    });
-
-    runStep(result, [&] { reader.applyFlag("CreateBackup", Option::xBackup); });
-
-    runStep(result, [&] {
-        const std::string fileType = reader.read("ParseFileType");
-        if (platform::sameText(fileType, ".log"))
-            options.setChecked(Option::xLog, true);
-        else if (!fileType.empty())
-            options.setChecked(Option::xTxt, true);
-        else
-            key.writeString("ParseFileType", ".txt");
-    });
+    applyOptionValues(reader, options, result);
 
     result.autoLogCheck.number = result.AutoLog;
     runStep(result,
@@ -155,6 +169,22 @@ AppliedSettings ApplySettings(OptionStates &options, const CheckModeButton &chec
 
     key.closeKey();
     return result;
+}
+
+} // namespace dravik
+
+namespace dravik {
+
+std::vector<std::string> ReadStoredOptions(OptionStates &options)
+{
+    AppliedSettings result;
+    platform::Registry key(platform::RootKey::CurrentUser);
+    if (!key.openKey(SettingsKey, false))
+        return result.errors;
+    SettingsReader reader(key, options, false);
+    applyOptionValues(reader, options, result);
+    key.closeKey();
+    return result.errors;
 }
 
 } // namespace dravik

@@ -33,4 +33,9 @@ struct AppliedSettings
 AppliedSettings ApplySettings(OptionStates &options, const CheckModeButton &checkModeButton,
     const std::string &gameFolder, AutoLogQuestion &question, StatusList &status);
 
+// The stored chat, report, backup and file-type options onto options as ApplySettings reads them,
+// writing nothing and leaving the mode alone (for runs without a window). A missing key leaves the
+// design states. Returns the failures of single steps.
+std::vector<std::string> ReadStoredOptions(OptionStates &options);
+
 } // namespace dravik

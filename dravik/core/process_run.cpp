@@ -105,6 +105,7 @@ void ProcessRun::setUp(const RunInput &input)
     run.GameFolder = input.GameFolder;
     run.ProgramFolder = input.ProgramFolder;
     run.SelectedEntry = input.SelectedEntry;
+    run.Languages = input.Languages;
     run.LogName = LogFileName(input.SelectedEntry, run.options.LogExtension);
     run.LogNameTxt = LogFileNameTxt(input.SelectedEntry);
     m_outcome.LogName = run.LogName;
@@ -215,7 +216,7 @@ void ProcessRun::readLines()
             run.StartOfFileWritten = true;
         }
         const std::size_t textStart = lineTextStart(line);
-        run.LineText.assign(line.substr(textStart));
+        run.setLineText(line.substr(textStart));
         // A line in a language only sets the language memory; no block sees it. The test reads the
         // line rather than the fresh copy in LineText, which would cost a stall on every line.
         if (!FindLanguageLine(line.substr(textStart), run.CurrentLanguage))

@@ -6,6 +6,7 @@
 // serves one run.
 
 #include "dravik/core/end_phase.h"
+#include "dravik/core/language_list.h"
 #include "dravik/core/rule_blocks.h"
 #include "dravik/core/run_outcome.h"
 #include "dravik/core/run_state.h"
@@ -20,6 +21,7 @@ struct RunInput
     std::string GameFolder; // with its trailing "/", or empty
     std::string ProgramFolder; // with its trailing "/": where "Dravik.ini" is looked for
     std::string SelectedEntry; // the text of the log list: server, "_", character name
+    LanguageList Languages; // cLangs: the languages of "Dravik.ini"
 };
 
 class ProcessRun

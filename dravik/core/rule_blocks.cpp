@@ -1,5 +1,6 @@
 #include "dravik/core/rule_blocks.h"
 
+#include "dravik/core/line_rules_1.h"
 #include "dravik/core/run_state.h"
 
 namespace dravik {
@@ -27,9 +28,9 @@ bool WhoListBlock(RunState &)
     return false;
 }
 
-bool LineRulesIBlock(RunState &)
+bool LineRulesIBlock(RunState &run)
 {
-    return false;
+    return TakeLineByRules(run, LineRulesIDispatch());
 }
 
 bool LineRulesIIBlock(RunState &)

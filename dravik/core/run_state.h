@@ -5,7 +5,9 @@
 // a run lives elsewhere.
 
 #include "dravik/core/character_facts.h"
+#include "dravik/core/language_list.h"
 #include "dravik/core/process_options.h"
+#include "dravik/core/rule_text.h"
 #include "dravik/core/run_files.h"
 #include "dravik/core/run_host.h"
 #include "dravik/core/run_progress.h"
@@ -50,7 +52,7 @@ public:
 
     std::string TimeStamp; // first 26 characters of the last line that had them not all blank
     std::string FirstTimeStamp;
-    std::string LineText; // the current line after its time stamp
+    std::string LineText; // the current line after its time stamp; set through setLineText
     std::string CurrentLanguage;
     std::int64_t LinesRead = 0;
     std::int64_t LinesWritten = 0;
@@ -65,6 +67,29 @@ public:
     std::string QuotedItem;
     std::int64_t QuotedPrice = 0;
     std::string SpecialAttack;
+    // The languages of "Dravik.ini" (cLangs), as the window had them when the run started.
+    LanguageList Languages;
+
+    void setLineText(std::string_view text)
+    {
+        LineText.assign(text);
+        m_lineChanged = true;
+    }
+    // LineText prepared for the phrase rules, once per line whichever block asks first.
+    const RuleLine &ruleLine()
+    {
+        if (m_lineChanged || m_ruleLine.text().data() != LineText.data()
+            || m_ruleLine.text().size() != LineText.size()) {
+            m_ruleLine.prepare(LineText, facts.CharacterName);
+            m_lineChanged = false;
+        }
+        return m_ruleLine;
+    }
+    // *language name*: "Language : " + text when the text is a listed language, else the text.
+    std::string languageName(std::string_view text) const
+    {
+        return Languages.contains(text) ? "Language : " + std::string(text) : std::string(text);
+    }
 
     // The log and the working files; a file is open when this run opened it.
     platform::TextReader Log;
@@ -148,6 +173,9 @@ public:
 
 private:
     void letWindowWorkOnBudget();
+
+    RuleLine m_ruleLine;
+    bool m_lineChanged = true;
 
     bool m_everyPlace = true;
     bool m_eventsHandled = true;

@@ -105,6 +105,19 @@ void CountOne3(StatTable &table, const std::string &name)
     AddCount3(table, name, 1);
 }
 
+void AddToRow(StatTable &table, const std::string &name, int column, std::int64_t n, int zoneColumn,
+    const std::string &zone, const std::vector<std::string> &newRow)
+{
+    const int row = table.findRow(name);
+    if (row == 0) {
+        table.appendRow(newRow);
+        return;
+    }
+    addTo(table, row, column, n, 1);
+    if (zoneColumn >= 0)
+        mergeInto(table, row, zoneColumn, zone);
+}
+
 void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,
     std::int64_t bought, std::int64_t sold, std::int64_t dropped)
 {

@@ -24,6 +24,11 @@ void CountOne(StatTable &table, const std::string &name);
 void AddCount3(StatTable &table, const std::string &name, std::int64_t n);
 void CountOne3(StatTable &table, const std::string &name);
 
+// The phrase rules' "row of name: found: column + n (default 1) and the zone merged into
+// zoneColumn (none when it is below 0); new row: the cells given".
+void AddToRow(StatTable &table, const std::string &name, int column, std::int64_t n, int zoneColumn,
+    const std::string &zone, const std::vector<std::string> &newRow);
+
 // gLoot: Looted, Bought, Sold added (default 0); Dropped added when it holds a number or dropped
 // is not 0; Zones merged. New row: the values, "?" for a Dropped of 0, the zone as its list.
 void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,

@@ -45,6 +45,7 @@ void TfMain::bProcClick()
     input.GameFolder = GameFolder;
     input.ProgramFolder = ProgramFolder;
     input.SelectedEntry = cLogsText();
+    input.Languages = languages;
     const RunOutcome outcome = run.ProcessLog(input);
     LogName = outcome.LogName;
     LogNameTxt = outcome.LogNameTxt;

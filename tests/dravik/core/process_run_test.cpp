@@ -180,8 +180,15 @@ TEST_F(ProcessRunFrame, CompatibleRunWritesTheNewLogChatFileAndAFullBackup)
     for (const char *working :
         { "NEWLOG_eqlog_Bob_tunare.txt", "NEWCHAT_eqlog_Bob_tunare.txt", "TEMPBACKUP_eqlog_Bob_tunare.txt" })
         writeLog(working, crlf({ "left over" }));
+    // The frame alone: no phrase rule keeps a line.
+    const RuleBlockTable frameOnly = { {
+        { "records", &SummaryRecordBlock },
+        { "who", &WhoListBlock },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
 
-    const RunOutcome outcome = process();
+    const RunOutcome outcome = process(&frameOnly);
 
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),

@@ -1,0 +1,48 @@
+#pragma once
+
+// One phrase rule of a rule table: its number, when it takes a line (test) and what it then does
+// (effect), kept apart; what the dispatch needs to pick it as a candidate; and one or two sample
+// line texts from its row. A table lists its rules in their fixed order: the first rule whose test
+// holds takes the line.
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace dravik {
+
+class RunState;
+class RuleLine;
+
+// Whether the rule takes the current line; line is the run's LineText prepared (RunState::ruleLine).
+// A test changes nothing.
+using RuleTest = bool (*)(const RunState &run, const RuleLine &line);
+// The rule's work on a line it took.
+using RuleEffect = void (*)(RunState &run);
+
+struct LineRule
+{
+    int number = 0;
+    // The phrases one of which the line starts with (*starts with*, letter case ignored) whenever
+    // the test holds; the dispatch picks the rule only for such lines. With no phrase (and byName
+    // false) the rule is a candidate for every line: a *contains* rule.
+    std::array<std::string_view, 3> starts {};
+    // The rule's phrase begins with CharacterName: a candidate when the line starts with the name.
+    bool byName = false;
+    // Null: the test is *starts with* one of the phrases above.
+    RuleTest test = nullptr;
+    RuleEffect effect = nullptr;
+    // Line texts (after the time stamp) that this rule takes first, read with the character named
+    // RuleSampleCharacter.
+    std::array<std::string_view, 2> samples {};
+};
+
+using RuleTable = std::span<const LineRule>;
+
+// The character whose log the samples come from.
+inline constexpr std::string_view RuleSampleCharacter = "Bob";
+
+// The rule's test on the prepared line.
+bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line);
+
+} // namespace dravik

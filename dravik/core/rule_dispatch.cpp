@@ -1,0 +1,163 @@
+#include "dravik/core/rule_dispatch.h"
+
+#include "dravik/core/rule_text.h"
+#include "dravik/core/run_state.h"
+
+#include "platform/text.h"
+
+#include <bit>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace dravik {
+
+namespace {
+
+template<typename Mask> void setBit(Mask &mask, std::size_t index)
+{
+    mask[index / 64] |= std::uint64_t(1) << (index % 64);
+}
+
+} // namespace
+
+bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
+{
+    if (rule.test)
+        return rule.test(run, line);
+    for (std::string_view phrase : rule.starts) {
+        if (!phrase.empty() && StartsWith(line, phrase))
+            return true;
+    }
+    return false;
+}
+
+RuleDispatch::RuleDispatch(RuleTable rules)
+    : m_rules(rules)
+{
+    if (rules.size() > MaxRules)
+        throw std::length_error("rule table too long for its dispatch");
+    build();
+}
+
+void RuleDispatch::build()
+{
+    // A plain trie first, flattened afterwards into arrays that a line walks.
+    struct BuildNode
+    {
+        std::map<unsigned char, std::unique_ptr<BuildNode>> children;
+        Mask ends {};
+        bool hasEnds = false;
+    };
+    BuildNode root;
+    for (std::size_t index = 0; index < m_rules.size(); ++index) {
+        const LineRule &rule = m_rules[index];
+        if (rule.byName) {
+            setBit(m_byName, index);
+            continue;
+        }
+        bool keyed = false;
+        for (std::string_view phrase : rule.starts) {
+            if (phrase.empty())
+                continue;
+            keyed = true;
+            BuildNode *node = &root;
+            for (char c : platform::lowerCase(phrase)) {
+                auto &child = node->children[static_cast<unsigned char>(c)];
+                if (!child)
+                    child = std::make_unique<BuildNode>();
+                node = child.get();
+            }
+            setBit(node->ends, index);
+            node->hasEnds = true;
+        }
+        if (!keyed)
+            setBit(m_always, index);
+    }
+
+    // Breadth first, so that each node's edges lie together.
+    std::vector<const BuildNode *> order { &root };
+    m_nodes.emplace_back();
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const BuildNode *node = order[at];
+        Node &flat = m_nodes[at];
+        if (node->hasEnds) {
+            flat.ends = static_cast<std::int32_t>(m_endMasks.size());
+            m_endMasks.push_back(node->ends);
+        }
+        flat.firstEdge = static_cast<std::uint32_t>(m_edges.size());
+        flat.edgeCount = static_cast<std::uint32_t>(node->children.size());
+        for (const auto &[byte, child] : node->children) {
+            m_edges.push_back({ byte, static_cast<std::uint32_t>(order.size()) });
+            order.push_back(child.get());
+            m_nodes.emplace_back();
+        }
+    }
+}
+
+int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
+{
+    Mask candidates = m_always;
+    if (line.startsWithName()) {
+        for (std::size_t w = 0; w < candidates.size(); ++w)
+            candidates[w] |= m_byName[w];
+    }
+    const std::string_view lower = line.lower();
+    std::uint32_t node = 0;
+    for (char c : lower) {
+        const Node &at = m_nodes[node];
+        const Edge *edge = m_edges.data() + at.firstEdge;
+        const Edge *end = edge + at.edgeCount;
+        while (edge != end && edge->byte != static_cast<unsigned char>(c))
+            ++edge;
+        if (edge == end)
+            break;
+        node = edge->child;
+        const std::int32_t ends = m_nodes[node].ends;
+        if (ends >= 0) {
+            const Mask &mask = m_endMasks[static_cast<std::size_t>(ends)];
+            for (std::size_t w = 0; w < candidates.size(); ++w)
+                candidates[w] |= mask[w];
+        }
+    }
+    for (std::size_t w = 0; w < candidates.size(); ++w) {
+        std::uint64_t bits = candidates[w];
+        while (bits) {
+            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if (RuleHolds(m_rules[index], run, line))
+                return static_cast<int>(index);
+            bits &= bits - 1;
+        }
+    }
+    return -1;
+}
+
+int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
+{
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        if (RuleHolds(rules[index], run, line))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch)
+{
+    const int index = dispatch.firstRule(run, run.ruleLine());
+    if (index < 0)
+        return false;
+    dispatch.rules()[static_cast<std::size_t>(index)].effect(run);
+    return true;
+}
+
+bool TakeLineInOrder(RunState &run, RuleTable rules)
+{
+    const int index = FirstRuleInOrder(rules, run, run.ruleLine());
+    if (index < 0)
+        return false;
+    rules[static_cast<std::size_t>(index)].effect(run);
+    return true;
+}
+
+} // namespace dravik

@@ -1,0 +1,209 @@
+#include "dravik/core/rule_text.h"
+
+#include "common/text_helpers.h"
+#include "platform/text.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace dravik {
+
+namespace {
+
+char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+bool holdsApostrophe(std::string_view phrase)
+{
+    return phrase.find('\'') != std::string_view::npos;
+}
+
+// The searched length of the line for phrase: all of it when the phrase holds an apostrophe.
+std::size_t searchedLength(const RuleLine &line, std::string_view phrase)
+{
+    return holdsApostrophe(phrase) ? line.lower().size() : line.unquotedLength();
+}
+
+// Whether lower (already lower-cased) holds phrase at 0-based at, phrase folded as compared.
+bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
+{
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        if (lower[at + i] != folded(phrase[i]))
+            return false;
+    }
+    return true;
+}
+
+// How rare a byte of a phrase is in game text: the search looks for the phrase's rarest byte
+// first, so that a frequent first letter costs no stop at every word.
+int rarity(char c)
+{
+    // Blanks and full stops end or part nearly every line.
+    static constexpr std::string_view commonFirst = " .etaoinshrdlcumwfgypbvkjxqz";
+    if (c >= 'A' && c <= 'Z')
+        c = folded(c);
+    const std::size_t at = commonFirst.find(c);
+    return at == std::string_view::npos ? 100 : static_cast<int>(at);
+}
+
+// 1-based position of phrase within the first length characters of lower, 0 when absent.
+int findFolded(std::string_view lower, std::size_t length, std::string_view phrase)
+{
+    if (phrase.empty() || phrase.size() > length)
+        return 0;
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < phrase.size(); ++i) {
+        if (rarity(phrase[i]) > rarity(phrase[anchor]))
+            anchor = i;
+    }
+    const char wanted = folded(phrase[anchor]);
+    const std::size_t lastStart = length - phrase.size();
+    std::size_t at = 0; // the next start to try
+    while (at <= lastStart) {
+        const char *from = lower.data() + at + anchor;
+        const void *hit = std::memchr(from, wanted, lastStart - at + 1);
+        if (!hit)
+            return 0;
+        at += static_cast<std::size_t>(static_cast<const char *>(hit) - from);
+        if (foldedAt(lower, at, phrase))
+            return static_cast<int>(at + 1);
+        ++at;
+    }
+    return 0;
+}
+
+// Lower-cases size bytes (A-Z only), eight at a time.
+void lowerInto(char *to, const char *from, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, from + i, 8);
+        const std::uint64_t heptets = x & ~highs;
+        const std::uint64_t atLeastA = heptets + (0x80 - 'A') * ones;
+        const std::uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * ones;
+        const std::uint64_t upper = atLeastA & ~pastZ & ~x & highs;
+        x |= upper >> 2;
+        std::memcpy(to + i, &x, 8);
+    }
+    for (; i < size; ++i)
+        to[i] = folded(from[i]);
+}
+
+// 0-based position of the first blank-apostrophe pair, or the size without one.
+std::size_t quoteCut(std::string_view text)
+{
+    std::size_t from = 1;
+    while (from < text.size()) {
+        const void *hit = std::memchr(text.data() + from, '\'', text.size() - from);
+        if (!hit)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
+        if (text[at - 1] == ' ')
+            return at - 1;
+        from = at + 1;
+    }
+    return text.size();
+}
+
+std::string cut(std::string_view text, int p, bool emptyWithout)
+{
+    if (p > 0)
+        return std::string(text.substr(0, static_cast<std::size_t>(p - 1)));
+    return emptyWithout ? std::string() : std::string(text);
+}
+
+} // namespace
+
+void RuleLine::prepare(std::string_view text, std::string_view characterName)
+{
+    m_text = text;
+    m_lower.resize(text.size());
+    lowerInto(m_lower.data(), text.data(), text.size());
+    m_unquoted = quoteCut(text);
+    if (characterName != m_nameSource) {
+        m_nameSource.assign(characterName);
+        m_lowerName = platform::lowerCase(characterName);
+    }
+    m_startsWithName = m_lower.size() >= m_lowerName.size()
+        && std::string_view(m_lower).substr(0, m_lowerName.size()) == m_lowerName;
+}
+
+bool StartsWith(const RuleLine &line, std::string_view phrase)
+{
+    if (phrase.empty() || phrase.size() > searchedLength(line, phrase))
+        return false;
+    return foldedAt(line.lower(), 0, phrase);
+}
+
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second)
+{
+    const std::size_t size = first.size() + second.size();
+    const bool apostrophe = holdsApostrophe(first) || holdsApostrophe(second);
+    if (size == 0 || size > (apostrophe ? line.lower().size() : line.unquotedLength()))
+        return false;
+    return foldedAt(line.lower(), 0, first) && foldedAt(line.lower(), first.size(), second);
+}
+
+int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
+{
+    return findFolded(line.lower(), searchedLength(line, phrase), phrase);
+}
+
+int ContainsWholeLine(const RuleLine &line, std::string_view phrase)
+{
+    return findFolded(line.lower(), line.lower().size(), phrase);
+}
+
+int PosUnquoted(std::string_view phrase, std::string_view text)
+{
+    return kst::PosNoCaseUnquoted(phrase, text);
+}
+
+int PosWhole(std::string_view phrase, std::string_view text)
+{
+    return kst::PosNoCase(phrase, text);
+}
+
+std::string FromCharacter(std::string_view text, int n)
+{
+    return platform::copy(text, n, MaxRestLength);
+}
+
+std::string Characters(std::string_view text, int first, int last)
+{
+    if (first < 1)
+        first = 1;
+    return platform::copy(text, first, std::int64_t(last) - first + 1);
+}
+
+std::string FirstCharacters(std::string_view text, int count)
+{
+    return platform::copy(text, 1, count);
+}
+
+std::string CutAt(std::string_view text, std::string_view d)
+{
+    return cut(text, PosUnquoted(d, text), false);
+}
+
+std::string UpTo(std::string_view text, std::string_view d)
+{
+    return cut(text, PosUnquoted(d, text), true);
+}
+
+std::string CutAtWhole(std::string_view text, std::string_view d)
+{
+    return cut(text, PosWhole(d, text), false);
+}
+
+std::string UpToWhole(std::string_view text, std::string_view d)
+{
+    return cut(text, PosWhole(d, text), true);
+}
+
+} // namespace dravik

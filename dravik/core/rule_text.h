@@ -1,0 +1,73 @@
+#pragma once
+
+// The recurring operations of the phrase rules, written once so that each rule reads like its row.
+// Positions are 1-based and 0 means "not found"; every operation takes any position, missing or out
+// of order, and gives the text it implies (an empty text at worst), never an error. Letter case is
+// ignored by every search (A-Z folded only) and, unless the sought text holds an apostrophe, quoted
+// speech (the line from its first blank-apostrophe pair on) is not searched: the semantics of
+// kst::PosNoCaseUnquoted. Phrases are given as the rows write them, in any letter case.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dravik {
+
+// At most this many characters are kept where a rest of a text is taken from a position on.
+inline constexpr int MaxRestLength = 255;
+
+// The current line text prepared once for both rule blocks: lower-cased once, its quote cut found
+// once, and whether it starts with the character's name (for the rules built from CharacterName).
+class RuleLine
+{
+public:
+    // text must outlive the prepared line (it is the run's LineText).
+    void prepare(std::string_view text, std::string_view characterName);
+
+    std::string_view text() const { return m_text; }
+    std::string_view lower() const { return m_lower; }
+    // The number of characters before the first blank-apostrophe pair (the whole text without one).
+    std::size_t unquotedLength() const { return m_unquoted; }
+    // lower() starts with the lower-cased character name (always true for an empty name).
+    bool startsWithName() const { return m_startsWithName; }
+
+private:
+    std::string_view m_text;
+    std::string m_lower;
+    std::size_t m_unquoted = 0;
+    bool m_startsWithName = false;
+    std::string m_nameSource; // the name that m_lowerName was made from
+    std::string m_lowerName;
+};
+
+// *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
+bool StartsWith(const RuleLine &line, std::string_view phrase);
+// *starts with* first + second (for the phrases built from CharacterName), without joining them.
+bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
+// *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
+int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
+// PosNoCase(P, LineText): the whole line, quoted speech included.
+int ContainsWholeLine(const RuleLine &line, std::string_view phrase);
+
+// The same searches on a work text.
+int PosUnquoted(std::string_view phrase, std::string_view text);
+int PosWhole(std::string_view phrase, std::string_view text);
+
+// *from character n*: the rest of text from its n-th character on, at most 255 characters; n below
+// 1 counts as 1, n past the end gives an empty text.
+std::string FromCharacter(std::string_view text, int n);
+// Characters first to last (inclusive) of text, clipped to the text; empty when last < first;
+// first below 1 counts as 1.
+std::string Characters(std::string_view text, int first, int last);
+// The first count characters of text (all of it when shorter, none when count < 1).
+std::string FirstCharacters(std::string_view text, int count);
+
+// *cut at D*: the work text up to (not including) the first D; unchanged without D.
+std::string CutAt(std::string_view text, std::string_view d);
+// *up to D*: as CutAt, but a text without D becomes empty.
+std::string UpTo(std::string_view text, std::string_view d);
+// The same, searching the whole text (quoted speech included), for the rules that use PosNoCase.
+std::string CutAtWhole(std::string_view text, std::string_view d);
+std::string UpToWhole(std::string_view text, std::string_view d);
+
+} // namespace dravik

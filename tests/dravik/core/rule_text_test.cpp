@@ -1,0 +1,102 @@
+#include "dravik/core/rule_text.h"
+
+#include "common/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dravik {
+namespace {
+
+RuleLine prepared(const std::string &text, const std::string &name = "Bob")
+{
+    RuleLine line;
+    line.prepare(text, name);
+    return line;
+}
+
+TEST(RuleText, LineTestsAgreeWithPosNoCaseUnquoted)
+{
+    struct Case
+    {
+        std::string phrase;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "You have entered ", "YOU HAVE ENTERED Qeynos." },
+        { "You have entered ", "You have entered" }, // shorter than the phrase
+        { "You have entered ", "Ann says 'You have entered here'" },
+        { "entered", "Ann says, 'You have entered'" }, // only in quoted speech
+        { "entered", "You have entered 'x'" },
+        { "tells you, 'You have", "Ann tells you, 'You have increased'" }, // apostrophe: whole line
+        { "saved.", "Bob saved. 'saved.'" },
+        { "x", "" },
+        { "ab", "a 'ab" },
+        { "a", " 'a" },
+        { std::string("\xe9t\xc9", 3), std::string("\xe9t\xc9 ok", 6) }, // bytes above 127 match exactly
+        { "A", std::string("\0a", 2) },
+    };
+    for (const Case &c : cases) {
+        const RuleLine line = prepared(c.text);
+        const int expected = kst::PosNoCaseUnquoted(c.phrase, c.text);
+        EXPECT_EQ(ContainsUnquoted(line, c.phrase), expected) << c.phrase << " in " << c.text;
+        EXPECT_EQ(StartsWith(line, c.phrase), expected == 1) << c.phrase << " in " << c.text;
+        // The phrase in two parts, as the rules built from the character's name give it.
+        const std::size_t half = c.phrase.size() / 2;
+        EXPECT_EQ(StartsWith(line, c.phrase.substr(0, half), c.phrase.substr(half)), expected == 1)
+            << c.phrase << " in " << c.text;
+        EXPECT_EQ(ContainsWholeLine(line, c.phrase), kst::PosNoCase(c.phrase, c.text))
+            << c.phrase << " in " << c.text;
+    }
+}
+
+TEST(RuleText, KnowsWhetherTheLineStartsWithTheCharactersName)
+{
+    EXPECT_TRUE(prepared("BOB goes into a frenzy!", "bob").startsWithName());
+    EXPECT_FALSE(prepared("Bo", "Bob").startsWithName());
+    EXPECT_FALSE(prepared("Ann goes", "Bob").startsWithName());
+    RuleLine line; // the name changes between lines
+    line.prepare("Ann hits", "Bob");
+    line.prepare("Ann hits", "Ann");
+    EXPECT_TRUE(line.startsWithName());
+}
+
+TEST(RuleText, PositionsOutOfRangeGiveTheImpliedText)
+{
+    const std::string text = "abcdef";
+    EXPECT_EQ(FromCharacter(text, 3), "cdef");
+    EXPECT_EQ(FromCharacter(text, 0), "abcdef");
+    EXPECT_EQ(FromCharacter(text, -5), "abcdef");
+    EXPECT_EQ(FromCharacter(text, 7), "");
+    EXPECT_EQ(FromCharacter(text, 1000), "");
+    EXPECT_EQ(FromCharacter(std::string(600, 'x'), 2).size(), 255u);
+
+    EXPECT_EQ(Characters(text, 2, 4), "bcd");
+    EXPECT_EQ(Characters(text, 4, 2), "");
+    EXPECT_EQ(Characters(text, 0, 2), "ab");
+    EXPECT_EQ(Characters(text, 5, 100), "ef");
+    EXPECT_EQ(Characters(text, 9, 12), "");
+
+    EXPECT_EQ(FirstCharacters(text, 2), "ab");
+    EXPECT_EQ(FirstCharacters(text, -1), "");
+    EXPECT_EQ(FirstCharacters(text, 99), "abcdef");
+}
+
+TEST(RuleText, CutAtAndUpTo)
+{
+    EXPECT_EQ(CutAt("Qeynos Hills.", "."), "Qeynos Hills");
+    EXPECT_EQ(CutAt("Qeynos Hills", "."), "Qeynos Hills");
+    EXPECT_EQ(UpTo("Qeynos Hills", "."), "");
+    EXPECT_EQ(UpTo("Elvish) more)", ")"), "Elvish");
+    EXPECT_EQ(CutAt("a .-- b", ".--"), "a ");
+    EXPECT_EQ(CutAt(".", "."), "");
+    // Quoted speech is not searched by CutAt, but is by CutAtWhole.
+    EXPECT_EQ(CutAt("Elvish 'no. more'", "."), "Elvish 'no. more'");
+    EXPECT_EQ(CutAtWhole("Elvish 'no. more'", "."), "Elvish 'no");
+    EXPECT_EQ(UpToWhole("abc", "x"), "");
+    EXPECT_EQ(CutAt("ABC", "b"), "A");
+}
+
+} // namespace
+} // namespace dravik
