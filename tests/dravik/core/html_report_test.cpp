@@ -27,7 +27,7 @@ const std::string TestDravikIni
       "[AllClasses]\r\nSwimming=1,200,0,200,200,0,0\r\nBaking=1,250,0,250,250,200,0\r\n";
 
 // Compares a document with its golden file in tests/data/dravik/report after putting a fixed text in
-// place of today's date. KESTRUM_UPDATE_GOLDEN=1 writes the golden file instead.
+// place of today's date. KESTRUM_REGENERATE_GOLDEN=1 writes the golden file instead.
 void expectGolden(const std::string &name, std::string document)
 {
     const std::regex date(
@@ -36,7 +36,7 @@ void expectGolden(const std::string &name, std::string document)
     EXPECT_TRUE(std::regex_search(document, date)) << "no date line";
     document = std::regex_replace(document, date, "content=\"DATE\"");
     const std::string golden = std::string(KESTRUM_TEST_DATA) + "/dravik/report/" + name;
-    if (std::getenv("KESTRUM_UPDATE_GOLDEN")) {
+    if (std::getenv("KESTRUM_REGENERATE_GOLDEN")) {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
         testing_support::writeFile(golden, document);
         return;
