@@ -63,6 +63,36 @@ bool inReport(const RunState &run, TableId table)
     return run.Report.isOpen() && run.options.*layoutOf(table).box;
 }
 
+const char *entityOf(char c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
+        return nullptr;
+    }
+}
+
+// The text HTML-escaped, written as runs between the characters that need an entity.
+void writeEscaped(platform::TextWriter &out, std::string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (const char *entity = entityOf(text[at])) {
+            out.write(text.substr(start, at - start));
+            out.write(entity);
+            start = at + 1;
+        }
+    }
+    out.write(text.substr(start));
+}
+
 void writeLines(RunState &run, std::initializer_list<std::string_view> lines)
 {
     for (const std::string_view line : lines)
@@ -124,22 +154,10 @@ std::string HtmlEscape(std::string_view text)
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
-        switch (c) {
-        case '&':
-            result += "&amp;";
-            break;
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '"':
-            result += "&quot;";
-            break;
-        default:
+        if (const char *entity = entityOf(c))
+            result += entity;
+        else
             result += c;
-        }
     }
     return result;
 }
@@ -193,19 +211,22 @@ void ReportRow(RunState &run, TableId table, int row)
         return;
     const ReportTable &layout = layoutOf(table);
     const StatTable &cells = run.tables[table];
-    run.Report.writeLine("        <tr>");
+    platform::TextWriter &out = run.Report;
+    out.writeLine("        <tr>");
+    // Written in pieces: a large table makes a report of millions of lines.
     for (int column = 0; column < int(layout.headers.size()); ++column) {
         // A column the table does not have (Max without Dravik.ini) reads as empty.
         const std::string &cell = cells.cell(row, column);
-        if (column == layout.nbspAlways)
-            run.Report.writeLine("          <td>" + HtmlEscape(cell) + "&nbsp;</td>");
-        else if ((column == layout.nbspWhenEmpty && cell.empty())
-            || (column == layout.nbspWhenBlank && platform::trim(cell).empty()))
-            run.Report.writeLine("          <td>&nbsp;</td>");
-        else
-            run.Report.writeLine("          <td>" + HtmlEscape(cell) + "</td>");
+        if ((column == layout.nbspWhenEmpty && cell.empty())
+            || (column == layout.nbspWhenBlank && platform::trim(cell).empty())) {
+            out.writeLine("          <td>&nbsp;</td>");
+            continue;
+        }
+        out.write("          <td>");
+        writeEscaped(out, cell);
+        out.writeLine(column == layout.nbspAlways ? "&nbsp;</td>" : "</td>");
     }
-    run.Report.writeLine("        </tr>");
+    out.writeLine("        </tr>");
 }
 
 void ReportTableEnd(RunState &run, TableId table)
