@@ -1,7 +1,8 @@
 // dravik-loggen SIZE_MB FILE: writes a synthetic game log of about SIZE_MB megabytes (MiB) in the
 // game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF), with a realistic mix of melee,
-// spells, chat, zoning, loot, trade, faction, skill and who-list lines. The same size always gives
-// the same file.
+// spells, chat and skill lines, some vendor, loot, faction, who and consider lines, and now and then
+// a line of every other kind that the phrase rules know (languages, bind point, deaths, levels,
+// skill attempts, special attacks ...). The same size always gives the same file.
 
 #include <cstdint>
 #include <cstdio>
@@ -154,6 +155,85 @@ void whoList(LogWriter &log, Random &random, const std::string &zone)
     log.line("There are " + std::to_string(count) + " players in " + zone + ".");
 }
 
+// The character whose log this is (dravik-bench reads it as the log of "Bench").
+const std::string Character = "Bench";
+
+// One of the lines that come seldom: each rule group gets its share.
+void rareEvent(LogWriter &log, Random &random, const std::string &mob, const std::string &zone)
+{
+    const std::string &player = random.pick(Players);
+    const std::string &skill = random.pick(Skills);
+    const std::string &item = random.pick(Items);
+    const std::string number = std::to_string(1 + random.below(200));
+    const std::vector<std::string> lines = {
+        "Your language skills have improved. (" + random.pick(Languages) + ")",
+        "Your language skills have improved.",
+        "You have learned basic language skills. (" + random.pick(Languages) + ")",
+        "This session: 0 days, 1 hours, " + std::to_string(random.below(60)) + " minutes.",
+        "You receive 2 platinum from the corpse.",
+        "You receive 5 silver from Merchant Ada for " + std::to_string(2 + random.below(5)) + " " + item
+            + ".",
+        "--You have looted " + std::to_string(2 + random.below(5)) + " " + item + ".--",
+        Character + " saved.",
+        "Spell set Hunting saved.",
+        "You are currently bound in: " + zone,
+        "You feel yourself bind to the area.",
+        "Auto attack is off.",
+        "You have finished memorizing " + random.pick(Spells) + ".",
+        "Master Tam tells you, 'You have increased your skill in " + skill + ".'",
+        "Master Tam tells you, 'You have learned the very basics of " + skill + ".'",
+        "Your faction standing with " + random.pick(Factions) + " could not possibly get any better.",
+        "You gain party experience!!",
+        "You gained raid experience!",
+        "You have gained a level! Welcome to level " + std::to_string(2 + random.below(60)) + "!",
+        "You have successfully completed your adventure.",
+        "You failed to complete your adventure in time.",
+        "You LOST a level! You are now level 11.",
+        "You have been slain by " + mob + "!",
+        "You have been healed for " + number + " points.",
+        "You have been knocked unconscious!",
+        "You have been struck by lightning!",
+        "Congratulations, " + Character + " Smith, your surname was approved.",
+        "You yell for help!",
+        "You are being resurrected by " + player + ".",
+        "You are no longer afraid.",
+        "You go into a berserker frenzy!",
+        Character + " goes into a berserker frenzy!",
+        "You score a critical hit! (" + number + ")",
+        Character + " Scores a critical hit! (" + number + ")",
+        "You land a Crippling Blow!(" + number + ")",
+        "You deliver a critical blast!",
+        "You perform an exceptional heal!",
+        "Your spell is interrupted.",
+        "Your target cannot be mesmerized.",
+        "You regain your concentration and continue your casting.",
+        "You are too distracted to cast a spell now!",
+        "You resist the " + random.pick(Spells) + " spell!",
+        "You were hit by non-melee for " + number + " damage.",
+        "You have fashioned the items together to create something new!",
+        "You lacked the skills to fashion the items together.",
+        "You think you are heading North.",
+        "You have hidden yourself from view.",
+        "You failed to hide yourself.",
+        "You have scrounged up some Berries.",
+        "You fail to locate any food nearby.",
+        "You mend your wounds and heal some damage.",
+        "You take a drink from a Water Flask.",
+        "You take a bite of a Ration.",
+        "You begin tracking " + mob + ".",
+        "You taunt " + mob + " to ignore others and attack you!",
+        "You told " + player + ", '" + phrase(random) + "'",
+        "You say, '" + phrase(random) + "'",
+        "You tell your party, '" + phrase(random) + "'",
+        "You tell general:1, '" + phrase(random) + "'",
+        player + " tells general:1, '" + phrase(random) + "'",
+        "Merchant Ada says 'Welcome to my shop, " + Character + ". You would probably find a " + item
+            + " handy.'",
+        player + " -> " + Character + ": " + phrase(random),
+    };
+    log.line(random.pick(lines));
+}
+
 void oneEvent(LogWriter &log, Random &random, std::string &zone)
 {
     const std::string &mob = random.pick(Mobs);
@@ -226,10 +306,20 @@ void oneEvent(LogWriter &log, Random &random, std::string &zone)
             + std::to_string(random.below(24)) + " hours, " + std::to_string(random.below(60)) + " minutes.");
     } else if (roll < 940) {
         log.line(random.pick(Players) + " begins to cast a spell.");
+    } else if (roll < 955) {
+        static const std::vector<std::string> considers
+            = { " regards you indifferently -- what would you like your tombstone to say?",
+                  " scowls at you, ready to attack -- You could probably win this fight.",
+                  " glares at you threateningly -- looks kind of dangerous.",
+                  " looks your way apprehensively -- You could probably win this fight.",
+                  " judges you amiably -- You are an even match." };
+        log.line(mob + random.pick(considers));
     } else if (roll < 970) {
         log.line(capitalised(mob) + " looks at you with an evil eye.");
-    } else {
+    } else if (roll < 980) {
         log.line("You are no longer auto attacking.");
+    } else {
+        rareEvent(log, random, mob, zone);
     }
 }
 

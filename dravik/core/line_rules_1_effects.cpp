@@ -62,6 +62,8 @@ int nameLength(const RunState &run)
 
 void writeTheLine(RunState &run)
 {
+    if (!run.options.xCompatible())
+        return; // the line is not even put together
     run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
 }
 

@@ -1,6 +1,7 @@
 #include "dravik/core/rule_blocks.h"
 
 #include "dravik/core/line_rules_1.h"
+#include "dravik/core/line_rules_2.h"
 #include "dravik/core/run_state.h"
 
 namespace dravik {
@@ -33,9 +34,9 @@ bool LineRulesIBlock(RunState &run)
     return TakeLineByRules(run, LineRulesIDispatch());
 }
 
-bool LineRulesIIBlock(RunState &)
+bool LineRulesIIBlock(RunState &run)
 {
-    return false;
+    return TakeLineByRules(run, LineRulesIIDispatch());
 }
 
 } // namespace dravik

@@ -15,6 +15,9 @@ namespace dravik {
 
 namespace {
 
+// Nodes with at least this many edges find their child in one step.
+constexpr std::size_t DenseEdges = 4;
+
 template<typename Mask> void setBit(Mask &mask, std::size_t index)
 {
     mask[index / 64] |= std::uint64_t(1) << (index % 64);
@@ -88,7 +91,14 @@ void RuleDispatch::build()
         }
         flat.firstEdge = static_cast<std::uint32_t>(m_edges.size());
         flat.edgeCount = static_cast<std::uint32_t>(node->children.size());
+        const bool dense = node->children.size() >= DenseEdges;
+        if (dense) {
+            m_nodes[at].dense = static_cast<std::int32_t>(m_dense.size());
+            m_dense.emplace_back().fill(0);
+        }
         for (const auto &[byte, child] : node->children) {
+            if (dense)
+                m_dense.back()[byte] = static_cast<std::uint32_t>(order.size());
             m_edges.push_back({ byte, static_cast<std::uint32_t>(order.size()) });
             order.push_back(child.get());
             m_nodes.emplace_back();
@@ -107,13 +117,19 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
     std::uint32_t node = 0;
     for (char c : lower) {
         const Node &at = m_nodes[node];
-        const Edge *edge = m_edges.data() + at.firstEdge;
-        const Edge *end = edge + at.edgeCount;
-        while (edge != end && edge->byte != static_cast<unsigned char>(c))
-            ++edge;
-        if (edge == end)
-            break;
-        node = edge->child;
+        if (at.dense >= 0) {
+            node = m_dense[static_cast<std::size_t>(at.dense)][static_cast<unsigned char>(c)];
+            if (node == 0) // the root is no one's child
+                break;
+        } else {
+            const Edge *edge = m_edges.data() + at.firstEdge;
+            const Edge *end = edge + at.edgeCount;
+            while (edge != end && edge->byte != static_cast<unsigned char>(c))
+                ++edge;
+            if (edge == end)
+                break;
+            node = edge->child;
+        }
         const std::int32_t ends = m_nodes[node].ends;
         if (ends >= 0) {
             const Mask &mask = m_endMasks[static_cast<std::size_t>(ends)];

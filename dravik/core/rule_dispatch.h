@@ -21,7 +21,7 @@ public:
     // A table of at most MaxRules rules; one dispatch serves every run.
     explicit RuleDispatch(RuleTable rules);
 
-    static constexpr std::size_t MaxRules = 256;
+    static constexpr std::size_t MaxRules = 128;
 
     RuleTable rules() const { return m_rules; }
     // Index of the first rule whose test holds on the line, -1 when none.
@@ -34,6 +34,7 @@ private:
         std::uint32_t firstEdge = 0;
         std::uint32_t edgeCount = 0;
         std::int32_t ends = -1; // index into m_endMasks of the rules whose phrase ends here
+        std::int32_t dense = -1; // index into m_dense for a node with many edges
     };
     struct Edge
     {
@@ -46,6 +47,8 @@ private:
     RuleTable m_rules;
     std::vector<Node> m_nodes;
     std::vector<Edge> m_edges;
+    // Child by byte (0 = none) of the nodes with many edges, such as the root and "you ".
+    std::vector<std::array<std::uint32_t, 256>> m_dense;
     std::vector<Mask> m_endMasks;
     Mask m_always {};
     Mask m_byName {};

@@ -3,6 +3,7 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -17,7 +18,7 @@ char folded(char c)
 
 bool holdsApostrophe(std::string_view phrase)
 {
-    return phrase.find('\'') != std::string_view::npos;
+    return std::memchr(phrase.data(), '\'', phrase.size()) != nullptr;
 }
 
 // The searched length of the line for phrase: all of it when the phrase holds an apostrophe.
@@ -36,31 +37,47 @@ bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
     return true;
 }
 
-// How rare a byte of a phrase is in game text: the search looks for the phrase's rarest byte
-// first, so that a frequent first letter costs no stop at every word.
-int rarity(char c)
+// How rare a byte of a phrase is in game text (higher is rarer): the search looks for the phrase's
+// rarest byte first, so that a frequent first letter costs no stop at every word.
+struct Rarity
 {
-    // Blanks and full stops end or part nearly every line.
-    static constexpr std::string_view commonFirst = " .etaoinshrdlcumwfgypbvkjxqz";
-    if (c >= 'A' && c <= 'Z')
-        c = folded(c);
-    const std::size_t at = commonFirst.find(c);
-    return at == std::string_view::npos ? 100 : static_cast<int>(at);
-}
+    unsigned char of[256];
+    constexpr Rarity()
+        : of()
+    {
+        // Blanks and full stops end or part nearly every line; then the letters by frequency.
+        constexpr char common[] = " .etaoinshrdlcumwfgypbvkjxqz";
+        for (int c = 0; c < 256; ++c)
+            of[c] = 100;
+        for (int i = 0; common[i]; ++i) {
+            of[static_cast<unsigned char>(common[i])] = static_cast<unsigned char>(i);
+            if (common[i] >= 'a' && common[i] <= 'z')
+                of[static_cast<unsigned char>(common[i] - 'a' + 'A')] = static_cast<unsigned char>(i);
+        }
+    }
+};
+constexpr Rarity rarity;
 
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
-int findFolded(std::string_view lower, std::size_t length, std::string_view phrase)
+int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
+    std::size_t firstStart = 0, std::size_t forcedAnchor = std::string_view::npos)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
-    std::size_t anchor = 0;
-    for (std::size_t i = 1; i < phrase.size(); ++i) {
-        if (rarity(phrase[i]) > rarity(phrase[anchor]))
+    // The first byte that is neither a letter nor blank nor full stop, else the rarest of the first
+    // few: a short look, since the phrase is looked at for every line.
+    constexpr std::size_t Look = 12;
+    std::size_t anchor = forcedAnchor == std::string_view::npos ? 0 : forcedAnchor;
+    for (std::size_t i = 0; forcedAnchor == std::string_view::npos && i < phrase.size() && i < Look; ++i) {
+        const unsigned char rank = rarity.of[static_cast<unsigned char>(phrase[i])];
+        if (rank > rarity.of[static_cast<unsigned char>(phrase[anchor])])
             anchor = i;
+        if (rank == 100)
+            break;
     }
     const char wanted = folded(phrase[anchor]);
     const std::size_t lastStart = length - phrase.size();
-    std::size_t at = 0; // the next start to try
+    std::size_t at = firstStart; // the next start to try
     while (at <= lastStart) {
         const char *from = lower.data() + at + anchor;
         const void *hit = std::memchr(from, wanted, lastStart - at + 1);
@@ -94,20 +111,41 @@ void lowerInto(char *to, const char *from, std::size_t size)
         to[i] = folded(from[i]);
 }
 
-// 0-based position of the first blank-apostrophe pair, or the size without one.
-std::size_t quoteCut(std::string_view text)
+// The 0-based positions of the first apostrophe and of the first blank-apostrophe pair (npos and
+// the text's size without them).
+void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
 {
-    std::size_t from = 1;
-    while (from < text.size()) {
-        const void *hit = std::memchr(text.data() + from, '\'', text.size() - from);
-        if (!hit)
-            break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
-        if (text[at - 1] == ' ')
-            return at - 1;
-        from = at + 1;
+    apostrophe = std::string_view::npos;
+    cut = text.size();
+    const void *first = std::memchr(text.data(), '\'', text.size());
+    if (!first)
+        return;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char *>(first) - text.data());
+    apostrophe = at;
+    while (true) {
+        if (at > 0 && text[at - 1] == ' ') {
+            cut = at - 1;
+            return;
+        }
+        const void *next = std::memchr(text.data() + at + 1, '\'', text.size() - at - 1);
+        if (!next)
+            return;
+        at = static_cast<std::size_t>(static_cast<const char *>(next) - text.data());
     }
-    return text.size();
+}
+
+// A phrase with an apostrophe searches the whole line and can only lie where the line has one: it
+// is looked for from the line's first apostrophe on.
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+{
+    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
+    if (!quote)
+        return findFolded(line.lower(), length, phrase);
+    if (line.firstApostrophe() == std::string_view::npos)
+        return 0;
+    const std::size_t inPhrase = static_cast<std::size_t>(static_cast<const char *>(quote) - phrase.data());
+    const std::size_t firstStart = line.firstApostrophe() >= inPhrase ? line.firstApostrophe() - inPhrase : 0;
+    return findFolded(line.lower(), length, phrase, firstStart, inPhrase);
 }
 
 std::string cut(std::string_view text, int p, bool emptyWithout)
@@ -121,10 +159,12 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
+    static std::atomic<std::uint64_t> preparations { 0 };
+    m_serial = preparations.fetch_add(1, std::memory_order_relaxed) + 1;
     m_text = text;
     m_lower.resize(text.size());
     lowerInto(m_lower.data(), text.data(), text.size());
-    m_unquoted = quoteCut(text);
+    findQuote(text, m_apostrophe, m_unquoted);
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);
@@ -151,12 +191,12 @@ bool StartsWith(const RuleLine &line, std::string_view first, std::string_view s
 
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
-    return findFolded(line.lower(), searchedLength(line, phrase), phrase);
+    return findInLine(line, searchedLength(line, phrase), phrase);
 }
 
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)
 {
-    return findFolded(line.lower(), line.lower().size(), phrase);
+    return findInLine(line, line.lower().size(), phrase);
 }
 
 int PosUnquoted(std::string_view phrase, std::string_view text)

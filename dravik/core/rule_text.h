@@ -8,6 +8,7 @@
 // kst::PosNoCaseUnquoted. Phrases are given as the rows write them, in any letter case.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,21 @@ public:
     std::string_view lower() const { return m_lower; }
     // The number of characters before the first blank-apostrophe pair (the whole text without one).
     std::size_t unquotedLength() const { return m_unquoted; }
+    // The 0-based position of the first apostrophe, npos without one.
+    std::size_t firstApostrophe() const { return m_apostrophe; }
     // lower() starts with the lower-cased character name (always true for an empty name).
     bool startsWithName() const { return m_startsWithName; }
+    // A number that no other preparation of a line had: the key under which a rule table may keep
+    // what it found in this line.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     std::string_view m_text;
     std::string m_lower;
     std::size_t m_unquoted = 0;
+    std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
+    std::uint64_t m_serial = 0;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };

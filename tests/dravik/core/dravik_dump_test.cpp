@@ -143,6 +143,14 @@ TEST_F(DravikDump, EachGroupOfRulesMatchesItsGoldenFile)
         { "rules-22-factions", 22, 22 },
         { "rules-23-32-experience-deaths", 23, 32 },
         { "rules-33-44-actions-events", 33, 44 },
+        { "rules-45-56-spell-results-events", 45, 56 },
+        { "rules-57-84-skill-attempts", 57, 84 },
+        { "rules-85-90-actions", 85, 90 },
+        { "rules-91-100-own-chat-and-melee", 91, 100 },
+        { "rules-101-110-considers", 101, 110 },
+        { "rules-111-113-melee-by-mobs", 111, 113 },
+        { "rules-114-116-vendor-talk", 114, 116 },
+        { "rules-117-125-chat-of-others", 117, 125 },
     };
     for (const Group &group : groups) {
         std::string log;

@@ -7,6 +7,7 @@
 
 #include "dravik/core/language_memory.h"
 #include "dravik/core/line_rules_1.h"
+#include "dravik/core/line_rules_2.h"
 #include "dravik/core/rule_blocks.h"
 #include "dravik/core/rule_dispatch.h"
 #include "dravik/core/run_state.h"
@@ -38,6 +39,7 @@ inline const std::vector<RuleTableInChain> &LineRuleChain()
 {
     static const std::vector<RuleTableInChain> chain = {
         { "line rules I", LineRulesI(), &LineRulesIDispatch() },
+        { "line rules II", LineRulesII(), &LineRulesIIDispatch() },
     };
     return chain;
 }

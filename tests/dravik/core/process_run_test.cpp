@@ -212,8 +212,15 @@ TEST_F(ProcessRunFrame, SmallestRunKeepsTheChatFileAndRenewsTheBackupUnchangedWi
     writeLog("eqlog_Bob_tunare.txt", sampleLog());
     writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] Ann tells you, 'old'" }));
     writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" }));
+    // The frame alone: no phrase rule keeps a line or saves chat.
+    const RuleBlockTable frameOnly = { {
+        { "records", &SummaryRecordBlock },
+        { "who", &WhoListBlock },
+        { "rules I", &takeNothing },
+        { "rules II", &takeNothing },
+    } };
 
-    process();
+    process(&frameOnly);
 
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"),
         crlf({ "[Mon Mar 01 09:05:33 2004] {Dravik} Start of File", "[Mon Mar 01 09:06:02 2004] Bob saved.",

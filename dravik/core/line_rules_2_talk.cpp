@@ -1,0 +1,314 @@
+// Rules 100-125 that do more than save one chat line: the character's own melee, considers, melee
+// by mobs, vendor talk and the "sender -> recipient" tells.
+
+#include "dravik/core/line_rules_2_ops.h"
+#include "dravik/core/line_rules_2_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace dravik::rules2 {
+
+namespace {
+
+// The text before the first " points" of text (found as by *cut at*); "0" when there is none.
+std::string damageBeforePoints(std::string_view text)
+{
+    const int p = PosUnquoted(" points", text);
+    return p > 0 ? FirstCharacters(text, p - 1) : std::string("0");
+}
+
+// A hit's damage becomes the maximum when it reads at least as high (text that is no number, "?"
+// included, reads as 0).
+void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
+{
+    if (platform::strToIntDef(damage, 0) >= platform::strToIntDef(attacks.cell(row, 3), 0))
+        attacks.setCell(row, 3, damage);
+}
+
+// gYAttacks and gMAttacks: Misses, Hits, Max Damage.
+void countHit(StatTable &attacks, const std::string &name, const std::string &damage)
+{
+    if (const int row = FindRow(attacks, name)) {
+        plusOne(attacks, row, 2);
+        raiseMaximum(attacks, row, damage);
+    } else {
+        AppendRow(attacks, { name, "0", "1", damage });
+    }
+}
+
+void countMiss(StatTable &attacks, const std::string &name)
+{
+    if (const int row = FindRow(attacks, name))
+        plusOne(attacks, row, 1);
+    else
+        AppendRow(attacks, { name, "1", "0", "?" });
+}
+
+// A lower-case phrase and the index of its least common byte, where a search looks first.
+struct Needle
+{
+    consteval Needle(std::string_view phrase)
+        : text(phrase)
+    {
+        constexpr std::string_view common = " etaoinsrhldcumfpgwybvkxjqz"; // most common first
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < phrase.size(); ++i) {
+            if (common.find(phrase[i]) > common.find(phrase[best]))
+                best = i;
+        }
+        anchor = best;
+    }
+    std::string_view text;
+    std::size_t anchor = 0;
+};
+
+// 0-based index of the first needle in lower from index from on; npos when none.
+std::size_t findLower(std::string_view lower, const Needle &needle, std::size_t from = 0)
+{
+    const std::size_t size = needle.text.size();
+    if (from > lower.size() || lower.size() - from < size)
+        return std::string_view::npos;
+    const char wanted = needle.text[needle.anchor];
+    const std::size_t last = lower.size() - size; // the last index where the needle may start
+    for (std::size_t at = from; at <= last;) {
+        const char *base = lower.data() + needle.anchor;
+        const void *hit = std::memchr(base + at, wanted, last - at + 1);
+        if (!hit)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char *>(hit) - base);
+        if (std::memcmp(lower.data() + at, needle.text.data(), size) == 0)
+            return at;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+constexpr Needle PointsOfDamage(" points of damage");
+constexpr Needle For(" for ");
+constexpr Needle Points(" points");
+
+enum class Melee { Neither, Hit, Miss };
+
+// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing).
+Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
+{
+    const std::string_view text = run.LineText;
+    const std::size_t start = std::min<std::size_t>(4, text.size());
+    const std::string_view work = text.substr(start, MaxRestLength); // from character 5
+    damage = "0";
+    if (line.unquotedLength() == text.size()) {
+        // No quoted speech in the line, by far the most common case: nothing is cut from the
+        // searched texts, and the line is lower-cased already.
+        const std::string_view lower = line.lower();
+        if (findLower(lower, PointsOfDamage) != std::string_view::npos
+            && findLower(lower, For) != std::string_view::npos) {
+            const std::string_view lowerWork = lower.substr(start, work.size());
+            const std::size_t blank = lowerWork.find(' ');
+            verb.assign(work.substr(0, blank));
+            if (blank == std::string_view::npos)
+                return Melee::Hit;
+            const std::size_t forAt = findLower(lowerWork, For);
+            if (forAt == std::string_view::npos)
+                return Melee::Hit;
+            const std::size_t from = forAt + 5;
+            const std::size_t points = findLower(lowerWork, Points, from);
+            if (points != std::string_view::npos)
+                damage.assign(work.substr(from, points - from));
+            return Melee::Hit;
+        }
+    } else if (ContainsUnquoted(line, " points of damage") > 0 && ContainsUnquoted(line, " for ") > 0) {
+        verb = CutAt(work, " ");
+        if (work.find(' ') != std::string_view::npos) {
+            if (const int f = PosUnquoted(" for ", work); f > 0)
+                damage = damageBeforePoints(FromCharacter(work, f + 5));
+        }
+        return Melee::Hit;
+    }
+    if (StartsWith(line, "You try to ") && ContainsUnquoted(line, ", but miss!") > 0) {
+        verb = CutAt(FromCharacter(text, 12), " ");
+        return Melee::Miss;
+    }
+    return Melee::Neither;
+}
+
+} // namespace
+
+void ownMelee(RunState &run)
+{
+    std::string verb;
+    std::string damage;
+    const Melee melee = readMelee(run, run.ruleLine(), verb, damage);
+    if (melee == Melee::Neither) {
+        run.SpecialAttack.clear();
+        return;
+    }
+    std::string name = Capitalize(verb);
+    if (!run.SpecialAttack.empty())
+        name += " (" + TitleCase(run.SpecialAttack) + ")";
+    if (!name.empty()
+        && (static_cast<unsigned char>(name.front()) <= ' '
+            || static_cast<unsigned char>(name.back()) <= ' '))
+        name = platform::trim(name);
+    writeCompatible(run);
+    StatTable &attacks = run.tables[TableId::gYAttacks];
+    if (melee == Melee::Hit)
+        countHit(attacks, name, damage);
+    else
+        countMiss(attacks, name);
+    run.SpecialAttack.clear();
+}
+
+void consider(RunState &run, std::string_view nameEnd, const std::string &word)
+{
+    if (!IsProperName(run.LineText))
+        return;
+    writeCompatible(run);
+    // The blank before the name-end word stays part of the name.
+    const std::string npc = FirstCharacters(run.LineText, ContainsUnquoted(run.ruleLine(), nameEnd) - 1);
+    StatTable &cons = run.tables[TableId::gCons];
+    if (const int row = FindRow(cons, npc)) {
+        cons.setCell(row, 0, npc);
+        cons.setCell(row, 1, word);
+        cons.setCell(row, 2, MergeZone(cons.cell(row, 2), run.facts.CurrentZone));
+    } else {
+        AppendRow(cons, { npc, word, MergeZone(std::string(), run.facts.CurrentZone) });
+    }
+}
+
+void considerInOwnWords(RunState &run)
+{
+    // The word runs from right after "regards you " to just before the first "--" of the line; a
+    // blank before the "--" belongs to it. Empty when no "--" follows.
+    const std::string_view text = run.LineText;
+    const int start = ContainsUnquoted(run.ruleLine(), "regards you ") + 12;
+    const std::size_t dashes = text.find("--");
+    const int end = dashes == std::string_view::npos ? 0 : static_cast<int>(dashes) + 1;
+    consider(run, "regards", Characters(text, start, end - 1));
+}
+
+void mobAvoided(RunState &run)
+{
+    run.SpecialAttack.clear();
+    const int p = ContainsUnquoted(run.ruleLine(), "YOU, but YOU ");
+    const std::string work = CutAt(CutAt(FromCharacter(run.LineText, p + 13), "."), "!");
+    const std::string lower = platform::lowerCase(work);
+    if (lower == "are protected" || lower == "are invulnerable" || lower == "are already invisible")
+        return;
+    writeCompatible(run);
+    CountOne(run.tables[TableId::gActions], Capitalize(work));
+}
+
+void mobHit(RunState &run)
+{
+    run.SpecialAttack.clear();
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::PointsOfDamage)) == 0)
+        return;
+    writeCompatible(run);
+    const int p = ContainsUnquoted(run.ruleLine(), " YOU for ");
+    std::string verb = Capitalize(LastWord(FirstCharacters(run.LineText, p - 1)));
+    const std::string damage = damageBeforePoints(FromCharacter(run.LineText, p + 9));
+    // Bashes gives Bash, Hits gives Hit.
+    if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
+        verb.resize(verb.size() - 2);
+    if (!verb.empty() && verb.back() == 's')
+        verb.pop_back();
+    if (platform::lowerCase(verb) == "healed") {
+        CountOne(run.tables[TableId::gEvents], Capitalize(verb));
+        return;
+    }
+    countHit(run.tables[TableId::gMAttacks], verb, damage);
+}
+
+void mobMissed(RunState &run)
+{
+    run.SpecialAttack.clear();
+    if ((SoughtIn(run.ruleLine()) & bit(Sought::ButMisses)) == 0)
+        return;
+    writeCompatible(run);
+    const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
+    const std::string verb = Capitalize(CutAt(FromCharacter(run.LineText, p + 10), " YOU, but misses"));
+    countMiss(run.tables[TableId::gMAttacks], verb);
+}
+
+namespace {
+
+// Rules 114-116: the vendor's row, and the zone where it was met.
+void keepVendor(RunState &run, std::string_view before)
+{
+    const std::string vendor = UpToWhole(run.LineText, before);
+    StatTable &vendors = run.tables[TableId::gVendors];
+    if (const int row = FindRow(vendors, vendor))
+        vendors.setCell(row, 3, MergeZone(vendors.cell(row, 3), run.facts.CurrentZone));
+    else
+        AppendRow(vendors, { vendor, "0", "0", MergeZone(std::string(), run.facts.CurrentZone) });
+}
+
+// The price and the item of "That'll be <money> for the <item>'." and its two other forms.
+void takeQuote(RunState &run)
+{
+    struct Form
+    {
+        std::string_view phrase;
+        std::string_view mark; // put before the item
+    };
+    static constexpr std::array<Form, 3> forms = { {
+        { " for the ", "" },
+        { " for ", "*" },
+        { " per ", "" },
+    } };
+    const std::string q = FromCharacter(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
+    for (const Form &form : forms) {
+        const int f = PosWhole(form.phrase, q);
+        if (f < 1)
+            continue;
+        run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
+        const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
+        if (const int e = PosWhole("'.", rest); e > 0)
+            run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
+        break;
+    }
+    if (const int rent = PosWhole(", and the rent ", run.QuotedItem); rent > 0)
+        run.QuotedItem.resize(static_cast<std::size_t>(rent - 1));
+}
+
+} // namespace
+
+bool shopWelcomeTest(const RunState &run, const RuleLine &line)
+{
+    return (SoughtIn(line) & bit(Sought::ShopWelcome)) != 0
+        && ContainsWholeLine(line, " says 'Welcome to my shop, " + run.facts.CharacterName) > 0;
+}
+
+void shopWelcome(RunState &run)
+{
+    run.QuotedItem.clear();
+    writeCompatible(run);
+    keepVendor(run, " says ");
+}
+
+void priceQuote(RunState &run)
+{
+    writeCompatible(run);
+    keepVendor(run, " tells you, ");
+    takeQuote(run);
+}
+
+void offer(RunState &run)
+{
+    writeCompatible(run);
+    keepVendor(run, " tells you, ");
+}
+
+void arrowTell(RunState &run)
+{
+    const int p = ContainsUnquoted(run.ruleLine(), " -> ");
+    const std::string sender = FirstCharacters(run.LineText, p - 1);
+    const std::string after = FromCharacter(run.LineText, p + 4);
+    const std::string recipient = after.substr(0, after.find(' '));
+    if (sender == run.facts.CharacterName || recipient == run.facts.CharacterName)
+        writeChat(run, run.options.xTell);
+}
+
+} // namespace dravik::rules2
