@@ -1,6 +1,9 @@
 #include "dravik/core/end_phase.h"
 
+#include "dravik/core/guild_roster.h"
+#include "dravik/core/html_report.h"
 #include "dravik/core/run_state.h"
+#include "dravik/core/skill_maxima.h"
 #include "dravik/core/summary_record_writer.h"
 #include "dravik/core/text_helpers.h"
 
@@ -11,15 +14,6 @@
 namespace dravik {
 
 namespace {
-
-// Until their parts are built the steps do nothing.
-void noStep(RunState &) { }
-bool noReport(RunState &)
-{
-    return false;
-}
-void noRowStep(RunState &, TableId, int) { }
-void noTableStep(RunState &, TableId) { }
 
 bool blankAfterTrim(const std::string &text)
 {
@@ -107,15 +101,15 @@ void closeFiles(RunState &run)
 const EndPhaseSteps &DefaultEndPhaseSteps()
 {
     static const EndPhaseSteps steps = {
-        &noStep,
-        &noStep,
-        &noReport,
+        &SetSkillMaxima,
+        &ImportGuildRoster,
+        &OpenReport,
         &WriteCharacterRecords,
         &WriteRowRecord,
-        &noTableStep,
-        &noRowStep,
-        &noTableStep,
-        &noStep,
+        &ReportTableStart,
+        &ReportRow,
+        &ReportTableEnd,
+        &CloseReport,
     };
     return steps;
 }

@@ -235,6 +235,7 @@ void ProcessRun::handleFailure(const std::string &message)
     closeQuietly(run.WorkingBackup);
     closeQuietly(run.NewChat);
     closeQuietly(run.NewLog);
+    closeQuietly(run.Report);
     // Nothing is put in place after a failure; the originals stay as they were.
     run.Files.deleteWorkingFiles();
     run.status.error("ERROR: " + message);

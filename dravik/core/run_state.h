@@ -102,6 +102,8 @@ public:
     platform::TextWriter NewLog;
     platform::TextWriter NewChat;
     platform::TextWriter WorkingBackup;
+    // The HTML report; open from the report's first line to its last.
+    platform::TextWriter Report;
 
     // The file copy of the set-up and the file replacement (kst::FileCopy; tests put in failures).
     FileCopyFunction copyFile;

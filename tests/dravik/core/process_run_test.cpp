@@ -66,6 +66,18 @@ class ProcessRunFrame : public ProcessRunTest
 {
 protected:
     ProcessRunFrame() { seen = Seen(); }
+
+    // The frame's tests leave out the skill maxima, the roster and the report, which are tested on
+    // their own.
+    RunOutcome process(const RuleBlockTable *blocks = nullptr, const EndPhaseSteps *steps = nullptr,
+        FileCopyFunction copy = nullptr)
+    {
+        EndPhaseSteps frame = DefaultEndPhaseSteps();
+        frame.setSkillMaxima = [](RunState &) { };
+        frame.importGuildRoster = [](RunState &) { };
+        frame.openReport = [](RunState &) { return false; };
+        return ProcessRunTest::process(blocks, steps ? steps : &frame, copy);
+    }
 };
 
 TEST_F(ProcessRunFrame, ReadOnlyRunLeavesTheLogsFolderAsItWasButForLeftOverWorkingFiles)

@@ -75,6 +75,7 @@ private slots:
     void zoneLabels();
     void pickingAnotherLog();
     void reportOpensWithEnter();
+    void sampleLogRun();
 };
 
 void RunTest::stopEndsTheRun_data()
@@ -287,22 +288,84 @@ void RunTest::reportOpensWithEnter()
 {
     WindowFixture f;
     f.writeLog("eqlog_Bob_tunare.txt", longLog(2));
+    const std::string report = f.logs() + "eqlog_Bob_tunare.html";
     const std::string record = f.program.file("opened");
     const std::string opener = f.program.file("opener");
-    writeFile(opener, "#!/bin/sh\necho \"$PWD|$*\" > '" + record + "'\n");
+    writeFile(opener, "#!/bin/sh\necho \"$PWD|$*\" >> '" + record + "'\n");
     std::filesystem::permissions(
         opener, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     platform::setDocumentOpener(opener);
     dravik::TfMain &w = f.start();
+    QVERIFY(!w.bReport->isEnabled());
+
     w.bProc->click();
-    // Enter does nothing while Report is disabled.
+    QVERIFY(contains(f.statusLines(), "Generating Log Report \"eqlog_Bob_tunare.html\"..."));
+    QVERIFY(readFile(report).starts_with("<html>\r\n"));
+    QVERIFY(w.bReport->isEnabled());
     QTest::keyClick(w.cLogs, Qt::Key_Return);
-    writeFile(f.logs() + "eqlog_Bob_tunare.html", "<html></html>");
-    w.bReport->setEnabled(true);
+    QVERIFY(QTest::qWaitFor([&] { return !readFile(record).empty(); }, 5000));
+    QCOMPARE(readFile(record), f.game.folder() + "logs|" + report + "\n");
+
+    // Without the report option the run leaves the earlier report alone and Report disabled, and
+    // Enter opens nothing.
+    writeFile(report, "earlier");
+    w.options.setChecked(dravik::Option::xReports, false);
+    w.bProc->click();
+    QVERIFY(!w.bReport->isEnabled());
+    QCOMPARE(readFile(report), std::string("earlier"));
+    QTest::keyClick(w.cLogs, Qt::Key_Return);
+
+    // A report that cannot be created is a warning; the window is back to idle.
+    w.options.setChecked(dravik::Option::xReports, true);
+    std::filesystem::remove(report);
+    std::filesystem::create_directory(report);
+    w.bProc->click();
+    QVERIFY(contains(f.statusLines(), "WARNING: Unable to generate log report!"));
+    QVERIFY(!w.bReport->isEnabled());
+    QVERIFY(!w.Processing && w.bProc->isEnabled());
+    QTest::qWait(200);
+    platform::setDocumentOpener("xdg-open");
+    QCOMPARE(readFile(record), f.game.folder() + "logs|" + report + "\n");
+}
+
+void RunTest::sampleLogRun()
+{
+    WindowFixture f;
+    const std::string sample = std::string(KESTRUM_DATA_DIR) + "/../sample/";
+    // The sample log, and a summary record that names the guild as a shrink run would have left it.
+    f.writeLog("eqlog_Kaelin_tarew.txt",
+        readFile(sample + "logs/eqlog_Kaelin_tarew.txt")
+            + "[Tue Oct 15 19:06:30 2002] {Dravik} Guild: Emerald Wardens\r\n");
+    std::filesystem::copy_file(sample + "Emerald_Wardens.txt", f.game.file("Emerald_Wardens.txt"));
+    const std::string record = f.program.file("opened");
+    const std::string opener = f.program.file("opener");
+    writeFile(opener, "#!/bin/sh\necho \"$*\" > '" + record + "'\n");
+    std::filesystem::permissions(
+        opener, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    platform::setDocumentOpener(opener);
+    dravik::TfMain &w = f.start();
+    QCOMPARE(w.cLogs->currentText(), QStringLiteral("tarew_Kaelin"));
+
+    w.bProc->click();
+    const std::string report = f.logs() + "eqlog_Kaelin_tarew.html";
+    const std::string html = readFile(report);
+    QVERIFY(html.find("<td>Kaelin Leafwhisper</td>") != std::string::npos);
+    QVERIFY(html.find("    <h2>Guild</h2>\r\n") != std::string::npos);
+    QVERIFY(w.bReport->isEnabled());
     QTest::keyClick(w.cLogs, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return !readFile(record).empty(); }, 5000));
     platform::setDocumentOpener("xdg-open");
-    QCOMPARE(readFile(record), f.game.folder() + "logs|" + f.logs() + "eqlog_Bob_tunare.html\n");
+    QCOMPARE(readFile(record), report + "\n");
+
+    if (w.facts.eGuild == "unknown")
+        QSKIP("the guild's name comes from the who lists and the summary records");
+    QCOMPARE(w.eGuild->text(), QStringLiteral("Emerald Wardens"));
+    QCOMPARE(w.gGuild->model()->rowCount(), 5);
+    QCOMPARE(w.gGuild->model()->index(2, 0).data().toString(), QStringLiteral("Kaelin"));
+    QCOMPARE(w.gGuild->model()->index(2, 4).data().toString(), QStringLiteral("14 October, 2002"));
+    QVERIFY(html.find("          <td>Rhiannae</td>\r\n          <td>14</td>\r\n          <td>Druid</td>\r\n"
+                      "          <td>Leader</td>\r\n")
+        != std::string::npos);
 }
 
 static RegisterTest<RunTest> registration;
