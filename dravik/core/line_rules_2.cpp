@@ -364,9 +364,10 @@ const LineRule rules[] = {
         .samples
         = { "Merchant Gildaeth tells you, 'That'll be 4 silver, 8 copper for the Bundle of Arrows'." } },
     { .number = 116,
-        .test = &holds<Sought::Offer>,
+        .test = &offerTest,
         .effect = &offer,
-        .samples = { "Merchant Gildaeth tells you, I'll give you 3 silver for 6 Bone Chips." } },
+        .samples = { "Merchant Gildaeth tells you, I'll give you 3 silver for 6 Bone Chips.",
+            "Merchant Gildaeth tells you, 'I'll give you 3 silver for 6 Bone Chips.'" } },
 
     // Chat of other players: to the chat file only
     { .number = 117,

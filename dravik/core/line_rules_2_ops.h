@@ -74,6 +74,7 @@ void mobMissed(RunState &run); // 113
 bool shopWelcomeTest(const RunState &run, const RuleLine &line); // 114
 void shopWelcome(RunState &run);
 void priceQuote(RunState &run); // 115
+bool offerTest(const RunState &run, const RuleLine &line); // 116
 void offer(RunState &run); // 116
 void arrowTell(RunState &run); // 125
 

@@ -30,6 +30,7 @@ enum class Sought : unsigned {
     ShopWelcome, // 114: the phrase before the character's name
     Quote,
     Offer,
+    OfferQuoted, // the offer as the game writes it, inside the vendor's quoted speech
     TellsYou, // 117
     Says,
     TellsGroup,
@@ -63,6 +64,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Sought::C
     " says 'Welcome to my shop, ",
     " tells you, 'That'll be ",
     " tells you, I'll give you ",
+    " tells you, 'I'll give you ",
     " tells you,",
     " says,",
     " tells the group,",

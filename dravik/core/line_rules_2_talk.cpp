@@ -285,7 +285,13 @@ void takeQuote(RunState &run)
             continue;
         run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
         const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
-        if (const int e = PosWhole("'.", rest); e > 0)
+        // The game closes the quote after the full stop (".'"); the item ends at whichever of the
+        // two marks comes first.
+        const int apostropheFirst = PosWhole("'.", rest);
+        const int stopFirst = PosWhole(".'", rest);
+        const int e = apostropheFirst > 0 && (stopFirst < 1 || apostropheFirst < stopFirst) ? apostropheFirst
+                                                                                             : stopFirst;
+        if (e > 0)
             run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
         break;
     }
@@ -315,6 +321,11 @@ void priceQuote(RunState &run)
     takeQuote(run);
 }
 
+bool offerTest(const RunState &, const RuleLine &line)
+{
+    return (SoughtIn(line) & (bit(Sought::Offer) | bit(Sought::OfferQuoted))) != 0;
+}
+
 void offer(RunState &run)
 {
     writeCompatible(run);
@@ -326,7 +337,10 @@ void arrowTell(RunState &run)
     const int p = ContainsUnquoted(run.ruleLine(), " -> ");
     const std::string sender = FirstCharacters(run.LineText, p - 1);
     const std::string after = FromCharacter(run.LineText, p + 4);
-    const std::string recipient = after.substr(0, after.find(' '));
+    // "Sender -> Recipient: text": the recipient ends at its blank, without the colon before it.
+    std::string recipient = after.substr(0, after.find(' '));
+    if (!recipient.empty() && recipient.back() == ':')
+        recipient.pop_back();
     if (sender == run.facts.CharacterName || recipient == run.facts.CharacterName)
         writeChat(run, run.options.xTell);
 }

@@ -215,7 +215,9 @@ const QuoteCase quoteCases[] = {
     { "ForANumber", "1 gold for 5 Rations'.", 100, "*5 Rations" },
     { "Per", "5 copper per Ration'.", 5, "Ration" },
     { "Rent", "2 platinum for the Room, and the rent is due weekly'.", 2000, "Room" },
-    { "NoEndMarkKeepsTheItem", "3 gold for the Cloth Cap.'", 300, "Old Item" },
+    { "GamesEndMark", "3 gold for the Cloth Cap.'", 300, "Cloth Cap" },
+    { "FirstEndMarkWins", "3 gold for the Cap.' or the Hat'.", 300, "Cap" },
+    { "NoEndMarkKeepsTheItem", "3 gold for the Cloth Cap", 300, "Old Item" },
     { "NoFormKeepsBoth", "nothing, friend'.", 7, "Old Item" },
 };
 
@@ -236,6 +238,11 @@ TEST(LineRulesII, VendorTalkKeepsTheVendorAndTheWelcomeClearsTheItem)
     take(bench.line("Merchant Gildaeth tells you, I'll give you 3 silver for 6 Bone Chips."));
     EXPECT_EQ(rowsOf(bench, TableId::gVendors),
         (Rows { { "Merchant Gildaeth", "0", "0", "Qeynos Hills, Greater Faydark" } }));
+    // The offer as the game writes it, in quotes, is the vendor's too and no tell.
+    bench.facts.CurrentZone = "Kelethin";
+    take(bench.line("Merchant Gildaeth tells you, 'I'll give you 3 silver for 6 Bone Chips.'"));
+    EXPECT_EQ(rowsOf(bench, TableId::gVendors),
+        (Rows { { "Merchant Gildaeth", "0", "0", "Qeynos Hills, Greater Faydark, Kelethin" } }));
 }
 
 // A run state that writes its new log and chat file into a temporary folder.
@@ -322,13 +329,14 @@ TEST(LineRulesII, ChatGoesByItsKindBoxAndTheChatSwitch)
 {
     const std::initializer_list<std::string_view> chat = { "You told Tamsyn, 'hi'", "You shout, 'train!'",
         "Brogan shouts, 'LF group'", "Dalwen tells kelethin:1, 'anyone?'", "You tell kelethin:1, 'me'",
-        "Bob -> Tamsyn: hi", "Tamsyn -> Bob thanks", "Tamsyn -> Ann: hi" };
+        "Bob -> Tamsyn: hi", "Tamsyn -> Bob thanks", "Tamsyn -> Ann: hi", "Tamsyn -> Bob: hi back",
+        "Tamsyn -> Bobby: hi" };
     WritingRun design(ProcessMode::Compatible);
     design.takeAll(chat);
     EXPECT_EQ(design.chat(),
         (Lines { "You told Tamsyn, 'hi'", "Dalwen tells kelethin:1, 'anyone?'", "You tell kelethin:1, 'me'",
-            "Bob -> Tamsyn: hi", "Tamsyn -> Bob thanks" }));
-    EXPECT_EQ(design.run->ChatLinesWritten, 5);
+            "Bob -> Tamsyn: hi", "Tamsyn -> Bob thanks", "Tamsyn -> Bob: hi back" }));
+    EXPECT_EQ(design.run->ChatLinesWritten, 6);
     EXPECT_TRUE(design.newLog().empty());
 
     // Channel chat follows the chat switch alone.
