@@ -11,17 +11,13 @@
 using platform::IniError;
 using platform::IniFile;
 using testing_support::readFile;
+using testing_support::runUnprivileged;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 unsigned modeOf(const std::string &path)
 {
@@ -406,36 +402,40 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
 
 TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root";
     TempFolder temp;
-    const std::string path = temp.file("locked.ini");
-    writeFile(path, "[S]\r\nK=old\r\n");
-    ::chmod(path.c_str(), 0444);
-    IniFile ini(path);
-    expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
-    expectRefused(ini, [&] { ini.eraseSection("S"); });
-    EXPECT_NO_THROW(ini.deleteKey("S", "K"));
-    EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
-    EXPECT_EQ(modeOf(path), 0444u);
+    // Permission bits do not stop root: the checks run as an unprivileged user.
+    const auto checks = [&] {
+        const std::string path = temp.file("locked.ini");
+        writeFile(path, "[S]\r\nK=old\r\n");
+        ::chmod(path.c_str(), 0444);
+        IniFile ini(path);
+        expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
+        expectRefused(ini, [&] { ini.eraseSection("S"); });
+        EXPECT_NO_THROW(ini.deleteKey("S", "K"));
+        EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
+        EXPECT_EQ(modeOf(path), 0444u);
 
-    // A file that cannot be read is never replaced by what little a write knows.
-    const std::string hidden = temp.file("hidden.ini");
-    writeFile(hidden, "[S]\r\nK=old\r\n");
-    ::chmod(hidden.c_str(), 0200);
-    IniFile unreadable(hidden);
-    EXPECT_EQ(unreadable.readString("S", "K", "d"), "d");
-    expectRefused(unreadable, [&] { unreadable.writeString("S", "K", "new"); });
-    ::chmod(hidden.c_str(), 0600);
-    EXPECT_EQ(readFile(hidden), "[S]\r\nK=old\r\n");
+        // A file that cannot be read is never replaced by what little a write knows.
+        const std::string hidden = temp.file("hidden.ini");
+        writeFile(hidden, "[S]\r\nK=old\r\n");
+        ::chmod(hidden.c_str(), 0200);
+        IniFile unreadable(hidden);
+        EXPECT_EQ(unreadable.readString("S", "K", "d"), "d");
+        expectRefused(unreadable, [&] { unreadable.writeString("S", "K", "new"); });
+        ::chmod(hidden.c_str(), 0600);
+        EXPECT_EQ(readFile(hidden), "[S]\r\nK=old\r\n");
 
-    TempFolder lockedFolder;
-    const std::string inside = lockedFolder.file("game.ini");
-    writeFile(inside, "[S]\r\nK=old\r\n");
-    ::chmod(lockedFolder.path().c_str(), 0555);
-    IniFile insideIni(inside);
-    expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
-    ::chmod(lockedFolder.path().c_str(), 0755);
+        const std::string lockedFolder = temp.file("folder");
+        std::filesystem::create_directory(lockedFolder);
+        const std::string inside = lockedFolder + "/game.ini";
+        writeFile(inside, "[S]\r\nK=old\r\n");
+        ::chmod(lockedFolder.c_str(), 0555);
+        IniFile insideIni(inside);
+        expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
+        ::chmod(lockedFolder.c_str(), 0755);
+        return !testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(runUnprivileged(temp, checks));
 }
 
 TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
@@ -506,14 +506,17 @@ TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
     expectRefused(missingFolder, [&] { missingFolder.commitUpdate(); });
     EXPECT_FALSE(missingFolder.inUpdate());
 
-    if (runningAsRoot())
-        return;
     ::chmod(path.c_str(), 0444);
-    IniFile locked(path);
-    locked.beginUpdate();
-    locked.writeString("A", "k", "4");
-    locked.writeString("A", "n", "5");
-    expectRefused(locked, [&] { locked.commitUpdate(); });
+    // Permission bits do not stop root: this runs as an unprivileged user.
+    const auto readOnly = [&] {
+        IniFile locked(path);
+        locked.beginUpdate();
+        locked.writeString("A", "k", "4");
+        locked.writeString("A", "n", "5");
+        expectRefused(locked, [&] { locked.commitUpdate(); });
+        return !testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(runUnprivileged(temp, readOnly));
 }
 
 } // namespace

@@ -32,12 +32,6 @@ std::string errorOf(const std::function<void()> &action)
     return "(no error)";
 }
 
-// Root ignores permission bits, so chmod cannot make a folder unwritable for it.
-bool permissionsApply()
-{
-    return ::geteuid() != 0;
-}
-
 std::vector<std::string> folderEntries(const std::string &folder)
 {
     std::vector<std::string> names;
@@ -369,10 +363,9 @@ TEST(Registry, AStoreThatCannotBeCreatedRefusesEveryWrite)
 
 TEST(Registry, AReadOnlyFolderOrHiveRefusesEveryWrite)
 {
-    if (!permissionsApply())
-        GTEST_SKIP() << "running as root: permission bits do not stop writes";
-    ScopedStore store;
-    const std::string storePath = store.path();
+    TempFolder storeFolder;
+    const ScopedEnv env("KESTRUM_REGISTRY_DIR", storeFolder.path());
+    const std::string storePath = storeFolder.path();
     const std::string file = storePath + "/HKEY_LOCAL_MACHINE.reg";
     {
         Registry registry(RootKey::LocalMachine);
@@ -389,23 +382,29 @@ TEST(Registry, AReadOnlyFolderOrHiveRefusesEveryWrite)
         { "read-only folder", storePath, std::filesystem::perms(0500) },
         { "read-only hive", file, std::filesystem::perms(0400) },
     };
-    for (const auto &c : cases) {
-        const auto oldMode = std::filesystem::status(c.path).permissions();
-        std::filesystem::permissions(c.path, c.mode);
-        Registry reader(RootKey::LocalMachine);
-        EXPECT_TRUE(reader.openKey(suiteKey, false)) << c.name;
-        EXPECT_EQ(reader.readString("EverQuestPath"), "/games/eq") << c.name;
-        EXPECT_EQ(errorOf([&] { reader.writeString("EverQuestPath", "/x"); }),
-            "Failed to set data for 'EverQuestPath'")
-            << c.name;
-        EXPECT_FALSE(reader.deleteValue("EverQuestPath")) << c.name;
-        Registry writer(RootKey::LocalMachine);
-        EXPECT_FALSE(writer.openKey(suiteKey, true)) << c.name << ": the key exists, but cannot be written";
-        EXPECT_FALSE(writer.openKey("Software\\New", true)) << c.name;
-        EXPECT_FALSE(writer.deleteKey(suiteKey)) << c.name;
-        EXPECT_EQ(readFile(file), bytes) << c.name;
-        std::filesystem::permissions(c.path, oldMode);
-    }
+    // Permission bits do not stop root: the checks run as an unprivileged user.
+    const auto checks = [&] {
+        for (const auto &c : cases) {
+            const auto oldMode = std::filesystem::status(c.path).permissions();
+            std::filesystem::permissions(c.path, c.mode);
+            Registry reader(RootKey::LocalMachine);
+            EXPECT_TRUE(reader.openKey(suiteKey, false)) << c.name;
+            EXPECT_EQ(reader.readString("EverQuestPath"), "/games/eq") << c.name;
+            EXPECT_EQ(errorOf([&] { reader.writeString("EverQuestPath", "/x"); }),
+                "Failed to set data for 'EverQuestPath'")
+                << c.name;
+            EXPECT_FALSE(reader.deleteValue("EverQuestPath")) << c.name;
+            Registry writer(RootKey::LocalMachine);
+            EXPECT_FALSE(writer.openKey(suiteKey, true))
+                << c.name << ": the key exists, but cannot be written";
+            EXPECT_FALSE(writer.openKey("Software\\New", true)) << c.name;
+            EXPECT_FALSE(writer.deleteKey(suiteKey)) << c.name;
+            EXPECT_EQ(readFile(file), bytes) << c.name;
+            std::filesystem::permissions(c.path, oldMode);
+        }
+        return !::testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(testing_support::runUnprivileged(storeFolder, checks));
 }
 
 TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
