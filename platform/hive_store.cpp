@@ -1,5 +1,6 @@
 #include "platform/hive_store.h"
 
+#include "platform/file_lock.h"
 #include "platform/hive_file.h"
 #include "platform/posix_io.h"
 #include "platform/temp_file.h"
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,9 +72,11 @@ bool HiveStore::commit(const std::function<bool(Hive &)> &change) const
     FileDescriptor lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
         return refuse();
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return refuse();
+    if (!lockExclusive(lock.get())) {
+        if (errno == EWOULDBLOCK)
+            throw RegistryError("The settings store file " + m_fileName
+                + " is busy: another program keeps it locked. Try again when that program has finished.");
+        return refuse();
     }
 
     Hive hive = load();

@@ -1,3 +1,4 @@
+#include "platform/file_lock.h"
 #include "platform/registry.h"
 
 #include "test_support.h"
@@ -5,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,4 +447,97 @@ TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
             ASSERT_EQ(registry.readString("p" + std::to_string(child) + "_" + std::to_string(i)),
                 std::to_string(i));
     }
+}
+
+namespace {
+
+// Another program that holds a lock on path for seconds (a stopped or hung writer), then lets go.
+class LockHolder
+{
+public:
+    LockHolder(const std::string &path, int seconds)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+            const char answer = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], &answer, 1);
+            ::sleep(static_cast<unsigned>(seconds));
+            ::_exit(0);
+        }
+        char answer = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+class ScopedLockWait
+{
+public:
+    explicit ScopedLockWait(std::chrono::milliseconds limit)
+        : m_old(lockWaitLimit())
+    {
+        setLockWaitLimit(limit);
+    }
+    ~ScopedLockWait() { setLockWaitLimit(m_old); }
+
+private:
+    std::chrono::milliseconds m_old;
+};
+
+} // namespace
+
+TEST(Registry, AWriterGivesUpOnALockedStoreWithABusyError)
+{
+    ScopedStore store;
+    const std::string file = store.path() + "/HKEY_CURRENT_USER.reg";
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(suiteKey, true));
+    registry.writeString("a", "1");
+    const std::string bytes = readFile(file);
+
+    const ScopedLockWait wait(std::chrono::milliseconds(300));
+    LockHolder holder(store.path() + "/.HKEY_CURRENT_USER.lock", 4);
+    ASSERT_TRUE(holder.held());
+    const struct
+    {
+        const char *name;
+        std::function<void()> action;
+    } writes[] = {
+        { "write", [&] { registry.writeString("a", "2"); } },
+        { "number", [&] { registry.writeInteger("n", 2); } },
+        { "delete value", [&] { registry.deleteValue("a"); } },
+        { "create key", [&] { Registry().openKey("Software\\New", true); } },
+        { "delete key", [&] { Registry().deleteKey(suiteKey); } },
+    };
+    for (const auto &w : writes) {
+        const std::string error = errorOf(w.action);
+        EXPECT_NE(error.find(file), std::string::npos) << w.name << ": " << error;
+        EXPECT_NE(error.find("busy"), std::string::npos) << w.name << ": " << error;
+    }
+    // Reads need no lock.
+    EXPECT_EQ(registry.readString("a"), "1");
+    EXPECT_EQ(readFile(file), bytes);
+
+    holder.release();
+    registry.writeString("a", "3");
+    EXPECT_EQ(registry.readString("a"), "3");
 }
