@@ -7,6 +7,7 @@
 // It waits a bounded time for that lock (see file_lock.h).
 
 #include "platform/hive_model.h"
+#include "platform/temp_file.h"
 
 #include <functional>
 #include <string>
@@ -31,8 +32,7 @@ public:
     bool commit(const std::function<bool(Hive &)> &change) const;
 
 private:
-    // Keeps the hive's mode (mode) on the new file.
-    bool replaceFile(const std::string &bytes, unsigned mode) const;
+    bool replaceFile(const std::string &bytes, const ReplacedFile &replaced) const;
 
     RootKey m_root;
     std::string m_folder;

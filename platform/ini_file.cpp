@@ -45,50 +45,19 @@ ReadResult readBytes(const std::string &path, std::string &bytes)
     return readAll(fd.get(), bytes) ? ReadResult::Read : ReadResult::Failed;
 }
 
-// The file the name leads to: a symbolic link is followed, so that the link itself stays.
-bool resolveTarget(const std::string &fileName, std::string &target, struct stat &info, bool &exists)
-{
-    target = fileName;
-    exists = false;
-    struct stat linkInfo {};
-    if (::lstat(fileName.c_str(), &linkInfo) != 0)
-        return errno == ENOENT;
-    if (S_ISLNK(linkInfo.st_mode)) {
-        char *resolved = ::realpath(fileName.c_str(), nullptr);
-        if (!resolved)
-            return false; // a dangling link: nothing sensible to replace
-        target = resolved;
-        std::free(resolved);
-    }
-    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    exists = true;
-    return true;
-}
-
 // Writes bytes to a new file beside the target and renames it over the target, so that the
 // target is either the old file or the new one. False, with nothing changed, on any failure.
 bool replaceFile(const std::string &fileName, std::string_view bytes)
 {
-    std::string target;
-    struct stat info {};
-    bool exists = false;
-    if (!resolveTarget(fileName, target, info, exists))
+    ReplacedFile replaced;
+    if (!findReplacedFile(fileName, replaced))
         return false;
-    // A rename into a writable folder would otherwise replace a read-only file.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return false;
-
     // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
-    TempFile temp(target);
+    TempFile temp(replaced.target);
     if (!temp.create(0666) || !temp.writeAll(bytes.data(), bytes.size()))
         return false;
-    if (exists) {
-        if (!temp.setMode(info.st_mode))
-            return false;
-        // Keeps the owner when an administrator edits someone else's file.
-        temp.keepOwner(info.st_uid, info.st_gid);
-    }
+    if (replaced.exists && !temp.keepAttributes(replaced.info))
+        return false;
     return temp.commit(true);
 }
 

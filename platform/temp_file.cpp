@@ -56,6 +56,41 @@ std::string linkTarget(const std::string &path)
     return target;
 }
 
+bool findReplacedFile(const std::string &path, ReplacedFile &replaced)
+{
+    replaced = ReplacedFile();
+    replaced.target = path;
+    struct stat linkInfo;
+    if (::lstat(path.c_str(), &linkInfo) != 0)
+        return errno == ENOENT;
+    replaced.info = linkInfo;
+    if (S_ISLNK(linkInfo.st_mode)) {
+        char *real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return false;
+        replaced.target = real;
+        std::free(real);
+        if (::stat(replaced.target.c_str(), &replaced.info) != 0)
+            return false;
+    }
+    if (!S_ISREG(replaced.info.st_mode)) {
+        errno = S_ISDIR(replaced.info.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (::access(replaced.target.c_str(), W_OK) != 0)
+        return false;
+    replaced.exists = true;
+    return true;
+}
+
+void keepOwner(int fd, uid_t owner, gid_t group)
+{
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && (info.st_uid != owner || info.st_gid != group)) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, owner, group);
+    }
+}
+
 TempFile::TempFile(std::string target)
     : m_target(std::move(target))
 { }
@@ -101,9 +136,14 @@ bool TempFile::setMode(mode_t mode)
 
 void TempFile::keepOwner(uid_t owner, gid_t group)
 {
-    if (owner != ::geteuid() || group != ::getegid()) {
-        [[maybe_unused]] const int ignored = ::fchown(m_fd, owner, group);
-    }
+    platform::keepOwner(m_fd, owner, group);
+}
+
+bool TempFile::keepAttributes(const struct stat &replaced)
+{
+    // Owner first: a change of owner may clear the set-user-ID and set-group-ID bits.
+    keepOwner(replaced.st_uid, replaced.st_gid);
+    return setMode(replaced.st_mode);
 }
 
 bool TempFile::commit(bool replace)

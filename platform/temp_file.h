@@ -5,6 +5,7 @@
 // reason in errno.
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -12,6 +13,24 @@ namespace platform {
 // The file that a replace of path should write: the file a symbolic link at path leads to, so that
 // the link stays a link; path itself when it is no link or leads nowhere.
 std::string linkTarget(const std::string &path);
+
+// The file that an atomic replace of a path writes, and what it keeps of the file it replaces.
+struct ReplacedFile
+{
+    std::string target; // path, or the file a symbolic link at path leads to
+    bool exists = false;
+    struct stat info = {}; // the existing target's owner and mode
+};
+
+// Finds the file that a replace of path writes: path itself, or where a symbolic link at path
+// leads, so that the link stays. False, with errno set, when there is nothing that may be replaced:
+// a link that leads nowhere, something other than a regular file, a file we may not write (a rename
+// into a writable folder would otherwise replace a read-only file).
+bool findReplacedFile(const std::string &path, ReplacedFile &replaced);
+
+// Gives the file open as fd this owner and group where they differ from its own. Only a privileged
+// user may, so a refusal is not a failure: the file then stays as it is.
+void keepOwner(int fd, uid_t owner, gid_t group);
 
 class TempFile
 {
@@ -33,6 +52,9 @@ public:
     // Gives the file this owner and group where they differ from ours. Only a privileged user may,
     // so a refusal is not a failure: the file then stays ours.
     void keepOwner(uid_t owner, gid_t group);
+    // Gives the file the owner (where allowed) and the mode of the file it replaces, so that an
+    // administrator's write leaves a user's file the user's.
+    bool keepAttributes(const struct stat &replaced);
 
     // Syncs, closes and renames onto the target; with replace false an existing target fails
     // with EEXIST and stays as it is.
