@@ -110,13 +110,14 @@ HiveValue parseValueLine(std::string_view rest)
         value.text = takeQuoted(rest);
     } else if (rest.size() > 6 && compareText(rest.substr(0, 6), "dword:") == 0) {
         rest.remove_prefix(6);
+        // Always eight digits, as the store writes them: fewer are a value cut short.
         std::size_t digits = 0;
         while (digits < rest.size() && hexDigitValue(rest[digits]) >= 0) {
             value.number = value.number * 16 + static_cast<std::uint32_t>(hexDigitValue(rest[digits]));
             ++digits;
         }
-        if (digits == 0 || digits > 8)
-            throw LineError { "a dword needs 1 to 8 hexadecimal digits" };
+        if (digits != 8)
+            throw LineError { "a dword needs 8 hexadecimal digits" };
         value.type = ValueType::DWord;
         rest.remove_prefix(digits);
     } else {

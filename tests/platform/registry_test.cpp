@@ -216,7 +216,7 @@ TEST(Registry, ReadsAHandWrittenHive)
         "\r\n"
         "  [Software\\Quorvane\\Kestrum]  \r\n"
         "\"EverQuestPath\" = \"C:\\\\x\\x41\\xe9\"\r\n"
-        "\"Count\"=DWORD:2A\r\n"
+        "\"Count\"=DWORD:0000002A\r\n"
         "[Software\\Quorvane\\Kestrum\\100%25]\r\n"
         "@=\"pct\"\r\n"
         "[software\\quorvane\\kestrum]\r\n"
@@ -293,6 +293,8 @@ TEST(Registry, AnUnparsableHiveIsRefusedAndKeptByteForByte)
         { "bad escape", "Kestrum Registry Store 1\n[K]\n\"a\"=\"\\q\"\n", "line 3" },
         { "short hex escape", "Kestrum Registry Store 1\n[K]\n\"a\"=\"\\x4\"\n", "line 3" },
         { "long dword", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:123456789\n", "line 3" },
+        { "short dword", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:0000002\n\"b\"=\"c\"\n", "line 3" },
+        { "dword cut after its type", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:\n", "line 3" },
         { "other type", "Kestrum Registry Store 1\n[K]\n\"a\"=hex:00,01\n", "line 3" },
         { "trailing text", "Kestrum Registry Store 1\n[K]\n\"a\"=\"b\" c\n", "line 3" },
         { "unclosed key", "Kestrum Registry Store 1\n\n[K\n", "line 3" },
@@ -316,6 +318,46 @@ TEST(Registry, AnUnparsableHiveIsRefusedAndKeptByteForByte)
         // The other hive is not affected.
         Registry machine(RootKey::LocalMachine);
         EXPECT_TRUE(machine.openKey("K", true)) << c.name;
+    }
+}
+
+// A hive cut short anywhere (a copy that stopped, a full disk) is either refused as a whole or reads
+// back only values that were written: never a wrong value.
+TEST(Registry, AHiveCutShortAnywhereIsRefusedOrReadsTrueValues)
+{
+    ScopedStore store;
+    const std::string file = store.path() + "/HKEY_CURRENT_USER.reg";
+    const std::vector<std::pair<std::string, std::string>> texts
+        = { { "Path", "C:\\EverQuest \"live\"" }, { "", "5" }, { "Bytes", "\r\n\xe9" } };
+    {
+        Registry writer;
+        ASSERT_TRUE(writer.openKey(suiteKey + "\\Sub Key", true));
+        for (const auto &[name, text] : texts)
+            writer.writeString(name, text);
+        writer.writeInteger("Count", 42);
+        writer.writeInteger("Minus", -1);
+    }
+    const std::string whole = readFile(file);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        writeFile(file, whole.substr(0, size));
+        Registry reader;
+        try {
+            if (!reader.openKey(suiteKey + "\\Sub Key", false))
+                continue;
+            for (const auto &[name, text] : texts) {
+                if (reader.valueExists(name)) {
+                    EXPECT_EQ(reader.readString(name), text) << "cut after " << size << " bytes";
+                }
+            }
+            if (reader.valueExists("Count")) {
+                EXPECT_EQ(reader.readInteger("Count"), 42) << "cut after " << size << " bytes";
+            }
+            if (reader.valueExists("Minus")) {
+                EXPECT_EQ(reader.readInteger("Minus"), -1) << "cut after " << size << " bytes";
+            }
+        } catch (const RegistryError &error) {
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        }
     }
 }
 
