@@ -1,9 +1,14 @@
 #include "platform/file_lock.h"
 
+#include "platform/posix_io.h"
+
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,9 +30,13 @@ void setLockWaitLimit(std::chrono::milliseconds limit)
 
 bool lockExclusive(int fd)
 {
+    return lockExclusive(fd, std::chrono::steady_clock::now() + lockWaitLimit());
+}
+
+bool lockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
+{
     // flock cannot wait for a limited time: ask without waiting, and ask again now and then, more
     // rarely the longer the wait lasts.
-    const auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -43,6 +52,47 @@ bool lockExclusive(int fd)
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+ReplaceLock::~ReplaceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+ReplaceLock::Result ReplaceLock::lock(const std::string &file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + lockWaitLimit();
+    const auto slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+    for (;;) {
+        // O_NONBLOCK: a FIFO in place of the file must not block the open.
+        int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const bool missing = fd < 0 && errno == ENOENT;
+        if (missing)
+            fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Result::Failed;
+        FileDescriptor held(fd);
+        if (!lockExclusive(fd, deadline))
+            return errno == EWOULDBLOCK ? Result::Busy : Result::Failed;
+        // Still the file we locked (or still missing)? A writer may have replaced or created it
+        // while we waited; then its new file is the one to lock.
+        struct stat locked = {};
+        struct stat current = {};
+        bool same = false;
+        if (missing)
+            same = ::lstat(file.c_str(), &current) != 0 && errno == ENOENT;
+        else
+            same = ::fstat(fd, &locked) == 0 && ::stat(file.c_str(), &current) == 0
+                && locked.st_dev == current.st_dev && locked.st_ino == current.st_ino;
+        if (same) {
+            m_fd = held.release();
+            return Result::Locked;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Result::Busy;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_lock.h"
 #include "platform/ini_document.h"
 #include "platform/posix_io.h"
 #include "platform/temp_file.h"
@@ -22,6 +23,8 @@ public:
     bool readable = true;
     bool exists = false;
     bool changed = false;
+    // The writes of an open group, made again on the file as it is when the group is committed.
+    std::vector<std::function<bool(Document &)>> edits;
 };
 
 namespace {
@@ -92,22 +95,36 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
     return doc;
 }
 
-void IniFile::store(const Document &doc)
+void IniFile::store(const std::vector<std::function<bool(Document &)>> &edits)
 {
-    if (!doc.readable || !replaceFile(m_fileName, doc.content.bytes()))
+    // Another program (Dravik and Vantor both write eqclient.ini) may write the file at the same
+    // time: the file is re-read and replaced under its lock, so that no write is lost.
+    ReplaceLock lock;
+    switch (lock.lock(linkTarget(m_fileName))) {
+    case ReplaceLock::Result::Locked:
+        break;
+    case ReplaceLock::Result::Busy:
+        throw IniError("Unable to write to " + m_fileName
+            + ": the file is busy, another program keeps it locked. Try again when that program has finished.");
+    case ReplaceLock::Result::Failed:
+        throw IniError("Unable to write to " + m_fileName);
+    }
+    auto doc = load();
+    bool changed = false;
+    for (const auto &change : edits)
+        changed = change(*doc) || changed;
+    if (changed && (!doc->readable || !replaceFile(m_fileName, doc->content.bytes())))
         throw IniError("Unable to write to " + m_fileName);
 }
 
-template<typename Edit>
-void IniFile::edit(Edit change)
+void IniFile::edit(const std::function<bool(Document &)> &change)
 {
     if (m_pending) {
         m_pending->changed = change(*m_pending) || m_pending->changed;
+        m_pending->edits.push_back(change);
         return;
     }
-    auto doc = load();
-    if (change(*doc))
-        store(*doc);
+    store({ change });
 }
 
 const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) const
@@ -145,7 +162,7 @@ bool IniFile::readBool(const std::string &section, const std::string &key, bool 
 
 void IniFile::writeString(const std::string &section, const std::string &key, const std::string &value)
 {
-    edit([&](Document &doc) {
+    edit([section, key, value](Document &doc) {
         doc.content.setValue(section, key, value);
         return true;
     });
@@ -200,13 +217,13 @@ void IniFile::eraseSection(const std::string &section)
 {
     // A missing file is created empty, as the profile functions do; an absent section in an
     // existing file needs no write.
-    edit([&](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
+    edit([section](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
 }
 
 void IniFile::deleteKey(const std::string &section, const std::string &key)
 {
     try {
-        edit([&](Document &doc) { return doc.content.deleteKey(section, key); });
+        edit([section, key](Document &doc) { return doc.content.deleteKey(section, key); });
     } catch (const IniError &) {
         // Deleting a key reports no failure; the file stays as it was.
     }
@@ -222,7 +239,7 @@ void IniFile::commitUpdate()
 {
     std::unique_ptr<Document> group = std::move(m_pending);
     if (group && group->changed)
-        store(*group);
+        store(group->edits);
 }
 
 void IniFile::cancelUpdate()

@@ -1,11 +1,13 @@
 #include "platform/ini_file.h"
 
+#include "lock_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::IniError;
@@ -517,6 +519,108 @@ TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
         return !testing::Test::HasFailure();
     };
     EXPECT_TRUE(runUnprivileged(temp, readOnly));
+}
+
+// Dravik and Vantor both write eqclient.ini: writers side by side take turns and lose nothing.
+TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    writeFile(path, "[Defaults]\r\nLog=TRUE\r\n");
+    constexpr int processes = 3;
+    constexpr int perProcess = 150;
+    pid_t children[processes];
+    for (int child = 0; child < processes; ++child) {
+        children[child] = ::fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            int status = 0;
+            try {
+                IniFile ini(path);
+                for (int i = 0; i < perProcess; ++i) {
+                    // Single writes and groups alike.
+                    const std::string key = "p" + std::to_string(child) + "_" + std::to_string(i);
+                    if (i % 10 == 0) {
+                        ini.beginUpdate();
+                        ini.writeString("Keys", key, std::to_string(i));
+                        ini.commitUpdate();
+                    } else {
+                        ini.writeString("Keys", key, std::to_string(i));
+                    }
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readSection("Keys").size(), std::size_t(processes * perProcess));
+    EXPECT_EQ(ini.readString("Defaults", "Log", ""), "TRUE");
+    EXPECT_EQ(ini.readString("Keys", "p2_149", ""), "149");
+}
+
+TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    writeFile(path, "[Defaults]\r\nA=1\r\nB=1\r\n");
+    IniFile vantor(path);
+    vantor.beginUpdate();
+    vantor.writeString("Defaults", "A", "2");
+    vantor.deleteKey("Defaults", "B");
+    vantor.writeString("TextColors", "User_1_Red", "255");
+    IniFile(path).writeString("Defaults", "Log", "TRUE"); // another program, meanwhile
+    vantor.commitUpdate();
+    EXPECT_EQ(readFile(path), "[Defaults]\r\nA=2\r\nLog=TRUE\r\n[TextColors]\r\nUser_1_Red=255\r\n");
+}
+
+// A stopped or hung writer must not freeze the others: they give up with a clear error.
+TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    const std::string original = "[Defaults]\r\nLog=FALSE\r\n";
+    const ScopedLockWait wait(std::chrono::milliseconds(300));
+    const struct
+    {
+        const char *name;
+        bool exists;
+        std::string locked;
+    } cases[] = {
+        { "file", true, path },
+        { "folder of a missing file", false, temp.path() },
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(path);
+        if (c.exists)
+            writeFile(path, original);
+        LockHolder holder(c.locked, 4);
+        ASSERT_TRUE(holder.held()) << c.name;
+        IniFile ini(path);
+        try {
+            ini.writeString("Defaults", "Log", "TRUE");
+            ADD_FAILURE() << c.name << ": no IniError";
+        } catch (const IniError &error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.find("Unable to write to " + path), 0u) << c.name << ": " << text;
+            EXPECT_NE(text.find("busy"), std::string::npos) << c.name << ": " << text;
+        }
+        EXPECT_NO_THROW(ini.deleteKey("Defaults", "Log")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path), c.exists) << c.name;
+        if (c.exists) {
+            EXPECT_EQ(readFile(path), original) << c.name;
+        }
+        EXPECT_EQ(ini.readString("Defaults", "Log", "none"), c.exists ? "FALSE" : "none") << c.name;
+        holder.release();
+        ini.writeString("Defaults", "Log", "TRUE");
+        EXPECT_EQ(ini.readString("Defaults", "Log", ""), "TRUE") << c.name;
+    }
 }
 
 } // namespace

@@ -1,16 +1,13 @@
-#include "platform/file_lock.h"
 #include "platform/registry.h"
 
+#include "lock_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -490,62 +487,6 @@ TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
                 std::to_string(i));
     }
 }
-
-namespace {
-
-// Another program that holds a lock on path for seconds (a stopped or hung writer), then lets go.
-class LockHolder
-{
-public:
-    LockHolder(const std::string &path, int seconds)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-            const char answer = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &answer, 1);
-            ::sleep(static_cast<unsigned>(seconds));
-            ::_exit(0);
-        }
-        char answer = 0;
-        m_held = m_pid > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~LockHolder() { release(); }
-    bool held() const { return m_held; }
-    void release()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
-};
-
-class ScopedLockWait
-{
-public:
-    explicit ScopedLockWait(std::chrono::milliseconds limit)
-        : m_old(lockWaitLimit())
-    {
-        setLockWaitLimit(limit);
-    }
-    ~ScopedLockWait() { setLockWaitLimit(m_old); }
-
-private:
-    std::chrono::milliseconds m_old;
-};
-
-} // namespace
 
 TEST(Registry, AWriterGivesUpOnALockedStoreWithABusyError)
 {
