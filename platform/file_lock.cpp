@@ -35,9 +35,10 @@ bool lockExclusive(int fd)
 
 bool lockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    // flock cannot wait for a limited time: ask without waiting, and ask again now and then, more
-    // rarely the longer the wait lasts.
-    auto pause = std::chrono::milliseconds(1);
+    // flock cannot wait for a limited time: ask without waiting, and ask again every millisecond.
+    // A writer that writes again and again frees the lock only for microseconds between two writes;
+    // asking more rarely than that would let it keep the lock from us for good.
+    const auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
@@ -51,7 +52,6 @@ bool lockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
             return false;
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 

@@ -467,7 +467,8 @@ TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
                 for (int i = 0; i < perProcess; ++i)
                     registry.writeString(
                         "p" + std::to_string(child) + "_" + std::to_string(i), std::to_string(i));
-            } catch (...) {
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "writer %d: %s\n", child, error.what());
                 status = 1;
             }
             ::_exit(status);
