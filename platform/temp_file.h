@@ -3,6 +3,10 @@
 // A temporary file beside a target, renamed over the target on commit, so that the target is
 // either the old file or the complete new one. Removed again unless committed. Failures leave the
 // reason in errno.
+//
+// The temporary file is named ".<target name>.tmp.<pid>-<count>-<ticks>" and holds an exclusive
+// flock from its creation until it is the target or removed. A writer that was killed leaves its
+// file behind unlocked: each new temporary file first removes those of its target.
 
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +17,10 @@ namespace platform {
 // The file that a replace of path should write: the file a symbolic link at path leads to, so that
 // the link stays a link; path itself when it is no link or leads nowhere.
 std::string linkTarget(const std::string &path);
+
+// Removes the temporary files that killed writers left beside target: only names of our pattern,
+// only regular files of ours, only those that no writer holds locked.
+void removeStaleTemporaries(const std::string &target);
 
 // The file that an atomic replace of a path writes, and what it keeps of the file it replaces.
 struct ReplacedFile
@@ -40,7 +48,8 @@ public:
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 
-    // Creates a fresh hidden file in the target's folder, mode as for a new file (umask applies).
+    // Creates a fresh hidden file in the target's folder, mode as for a new file (umask applies),
+    // after removing the target's stale temporary files.
     bool create(mode_t mode = 0666);
     int fd() const { return m_fd; }
 
