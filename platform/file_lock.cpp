@@ -75,8 +75,15 @@ ReplaceLock::Result ReplaceLock::lock(const std::string &file)
         if (fd < 0)
             return Result::Failed;
         FileDescriptor held(fd);
-        if (!lockExclusive(fd, deadline))
-            return errno == EWOULDBLOCK ? Result::Busy : Result::Failed;
+        if (!lockExclusive(fd, deadline)) {
+            if (errno == EWOULDBLOCK)
+                return Result::Busy;
+            // A file system that offers no locks here (some network file systems lock only files
+            // open for writing): the write goes on as it would without the lock.
+            if (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+                return Result::Locked;
+            return Result::Failed;
+        }
         // Still the file we locked (or still missing)? A writer may have replaced or created it
         // while we waited; then its new file is the one to lock.
         struct stat locked = {};

@@ -34,7 +34,7 @@ public:
 
     // file: the file itself, symbolic links already followed. Busy when another program kept it
     // locked for longer than lockWaitLimit(); Failed (errno set) when neither the file nor its
-    // folder can be opened.
+    // folder can be opened. Where the file system offers no locks, Locked without a lock.
     Result lock(const std::string &file);
 
 private:

@@ -183,9 +183,11 @@ bool TempFile::create(mode_t mode)
         }
         // Held until the file is renamed into place or removed: it tells other writers that the
         // file is in use. Another writer's clean-up may have taken it as stale between the open and
-        // the lock; then it is gone, and another name is tried.
+        // the lock; then it is gone, and another name is tried. Where the file system offers no
+        // locks, the file stays unlocked, and no clean-up removes it either (that needs the lock).
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
         struct stat info;
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+        if (::fstat(fd, &info) != 0 || info.st_nlink == 0) {
             ::close(fd);
             continue;
         }
