@@ -90,7 +90,7 @@ ReplaceLock::Result ReplaceLock::lock(const std::string &file)
         struct stat current = {};
         bool same = false;
         if (missing)
-            same = ::lstat(file.c_str(), &current) != 0 && errno == ENOENT;
+            same = ::stat(file.c_str(), &current) != 0 && errno == ENOENT;
         else
             same = ::fstat(fd, &locked) == 0 && ::stat(file.c_str(), &current) == 0
                 && locked.st_dev == current.st_dev && locked.st_ino == current.st_ino;

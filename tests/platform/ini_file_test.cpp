@@ -398,6 +398,11 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
     expectRefused(belowFile, [&] { belowFile.writeInteger("S", "K", 1); });
     IniFile folderItself(temp.path());
     expectRefused(folderItself, [&] { folderItself.writeBool("S", "K", true); });
+    // A link that leads nowhere: nothing sensible to replace, refused at once.
+    std::filesystem::create_symlink("missing/target.ini", temp.file("dangling.ini"));
+    IniFile dangling(temp.file("dangling.ini"));
+    expectRefused(dangling, [&] { dangling.writeString("S", "K", "v"); });
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.file("dangling.ini")));
     EXPECT_EQ(readFile(temp.file("plain")), "x");
     EXPECT_TRUE(std::filesystem::is_directory(temp.path()));
 }
