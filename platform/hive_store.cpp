@@ -64,6 +64,8 @@ Hive HiveStore::load() const
             "The settings store file " + m_fileName + " cannot be opened: " + errorText(errno));
     }
     std::string bytes;
+    if (struct stat info = {}; ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     if (!readAll(file.get(), bytes))
         throw RegistryError("The settings store file " + m_fileName + " cannot be read: " + errorText(errno));
     return parseHive(bytes, m_fileName);
