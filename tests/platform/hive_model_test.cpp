@@ -27,8 +27,8 @@ TEST(HiveModel, KeysKeepTheFirstSpellingAndListInNameOrder)
     hive.createKey("");
 
     EXPECT_EQ(orderedPaths(hive),
-        (std::vector<std::string> { "", "Other", "Software\\A", "Software\\A\\x", "Software\\b",
-            "Software\\b\\Deep\\er" }));
+        (std::vector<std::string> {
+            "", "Other", "Software\\A", "Software\\A\\x", "Software\\b", "Software\\b\\Deep\\er" }));
     EXPECT_EQ(hive.subkeyNames("SOFTWARE"), (std::vector<std::string> { "A", "b" }));
     EXPECT_EQ(hive.subkeyNames("software\\B"), std::vector<std::string> { "Deep" });
     EXPECT_TRUE(hive.subkeyNames("Nowhere").empty());
