@@ -226,18 +226,23 @@ bool copyFile(const std::string &source, const std::string &destination, bool fa
     if (::stat(destination.c_str(), &targetInfo) == 0) {
         if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
             return false;
-        // A read-only destination is refused, as the game's platform refuses it.
-        if (failIfExists || !S_ISREG(targetInfo.st_mode) || ::access(destination.c_str(), W_OK) != 0)
+        if (failIfExists)
             return false;
     } else if (errno != ENOENT) {
         return false;
     }
-    // Through a symbolic link the file it leads to is replaced, as a copy onto it writes there.
-    TempFile temp(linkTarget(destination));
+    // Through a symbolic link the file it leads to is replaced, as a copy onto it writes there. A
+    // read-only destination is refused, as the game's platform refuses it.
+    ReplacedFile replaced;
+    if (!findReplacedFile(destination, replaced))
+        return false;
+    TempFile temp(replaced.target);
     if (!temp.create(0600) || !copyData(from, temp.fd()))
         return false;
+    // A replaced file keeps its owner and mode; a new one takes the mode of the source.
+    const bool kept = replaced.exists ? temp.keepAttributes(replaced.info) : temp.setMode(sourceInfo.st_mode);
     const struct timespec times[2] = { sourceInfo.st_atim, sourceInfo.st_mtim };
-    if (!temp.setMode(sourceInfo.st_mode) || ::futimens(temp.fd(), times) != 0)
+    if (!kept || ::futimens(temp.fd(), times) != 0)
         return false;
     return temp.commit(!failIfExists);
 }

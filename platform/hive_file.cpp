@@ -110,13 +110,14 @@ HiveValue parseValueLine(std::string_view rest)
         value.text = takeQuoted(rest);
     } else if (rest.size() > 6 && compareText(rest.substr(0, 6), "dword:") == 0) {
         rest.remove_prefix(6);
+        // Always eight digits, as the store writes them: fewer are a value cut short.
         std::size_t digits = 0;
         while (digits < rest.size() && hexDigitValue(rest[digits]) >= 0) {
             value.number = value.number * 16 + static_cast<std::uint32_t>(hexDigitValue(rest[digits]));
             ++digits;
         }
-        if (digits == 0 || digits > 8)
-            throw LineError { "a dword needs 1 to 8 hexadecimal digits" };
+        if (digits != 8)
+            throw LineError { "a dword needs 8 hexadecimal digits" };
         value.type = ValueType::DWord;
         rest.remove_prefix(digits);
     } else {
@@ -224,28 +225,9 @@ std::string formatValue(const HiveValue &value)
 
 std::string serializeHive(const Hive &hive)
 {
-    std::vector<const HiveKey *> keys;
-    for (const HiveKey &key : hive.keys())
-        keys.push_back(&key);
-    // Component by component, so that a key's subkeys follow it directly.
-    std::sort(keys.begin(), keys.end(), [](const HiveKey *a, const HiveKey *b) {
-        std::string_view left = a->path();
-        std::string_view right = b->path();
-        for (;;) {
-            if (left.empty() || right.empty())
-                return left.empty() && !right.empty();
-            const std::string_view leftName = left.substr(0, left.find('\\'));
-            const std::string_view rightName = right.substr(0, right.find('\\'));
-            if (const int order = compareNames(leftName, rightName); order != 0)
-                return order < 0;
-            left.remove_prefix(std::min(left.size(), leftName.size() + 1));
-            right.remove_prefix(std::min(right.size(), rightName.size() + 1));
-        }
-    });
-
     std::string out(hiveHeaderLine);
     out += '\n';
-    for (const HiveKey *key : keys) {
+    for (const HiveKey *key : hive.orderedKeys()) {
         out += "\n[" + escapeKeyPath(key->path()) + "]\n";
         for (const HiveValue &value : key->values())
             out += formatValue(value) + '\n';

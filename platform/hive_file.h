@@ -14,7 +14,9 @@
 // The first line must be the header line. Then, one item a line: "[path]" starts a key (the path
 // between the first "[" and the last "]", its components joined by "\"; "[]" is the hive's root),
 // and the lines after it are that key's values: "name"="text" a text value, "name"=dword:XXXXXXXX a
-// 32-bit number in 1 to 8 hexadecimal digits, "@" in place of "name" the default value. Blank lines
+// 32-bit number in exactly 8 hexadecimal digits, "@" in place of "name" the default value. A line
+// that does not parse makes the whole file unreadable, so that a file cut short inside a value is
+// refused rather than read with a wrong value and the later ones missing. Blank lines
 // and lines starting with ";" are skipped; blanks around an item and around "=" are allowed. A key
 // written twice is one key; a value written twice takes the later data. LF or CR LF ends a line.
 //

@@ -11,20 +11,46 @@ HiveKey::HiveKey(std::string path)
     , m_foldedPath(lowerCase(m_path))
 { }
 
+std::size_t HiveKey::position(std::string_view name) const
+{
+    if (m_index.empty()) {
+        for (std::size_t i = 0; i < m_values.size(); ++i) {
+            if (sameText(m_values[i].name, name))
+                return i;
+        }
+        return notFound;
+    }
+    const auto it = m_index.find(lowerCase(name));
+    return it == m_index.end() ? notFound : it->second;
+}
+
+void HiveKey::reindex()
+{
+    m_index.clear();
+    if (m_values.size() <= smallKey)
+        return;
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        m_index.emplace(lowerCase(m_values[i].name), i);
+}
+
 const HiveValue *HiveKey::find(std::string_view name) const
 {
-    const auto it = m_index.find(lowerCase(name));
-    return it == m_index.end() ? nullptr : &m_values[it->second];
+    const std::size_t at = position(name);
+    return at == notFound ? nullptr : &m_values[at];
 }
 
 bool HiveKey::set(const HiveValue &value)
 {
-    const auto [it, added] = m_index.try_emplace(lowerCase(value.name), m_values.size());
-    if (added) {
+    const std::size_t at = position(value.name);
+    if (at == notFound) {
         m_values.push_back(value);
+        if (!m_index.empty())
+            m_index.emplace(lowerCase(value.name), m_values.size() - 1);
+        else if (m_values.size() > smallKey)
+            reindex();
         return true;
     }
-    HiveValue &stored = m_values[it->second];
+    HiveValue &stored = m_values[at];
     if (stored.type == value.type && stored.text == value.text && stored.number == value.number)
         return false;
     stored.type = value.type;
@@ -35,16 +61,12 @@ bool HiveKey::set(const HiveValue &value)
 
 bool HiveKey::remove(std::string_view name)
 {
-    const auto it = m_index.find(lowerCase(name));
-    if (it == m_index.end())
+    const std::size_t at = position(name);
+    if (at == notFound)
         return false;
-    const std::size_t removed = it->second;
-    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(removed));
-    m_index.erase(it);
-    for (auto &entry : m_index) {
-        if (entry.second > removed)
-            --entry.second;
-    }
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!m_index.empty())
+        reindex();
     return true;
 }
 

@@ -39,10 +39,16 @@ public:
     bool remove(std::string_view name);
 
 private:
+    // Keys of a few values are searched value by value; larger ones through an index.
+    static constexpr std::size_t smallKey = 8;
+    static constexpr std::size_t notFound = static_cast<std::size_t>(-1);
+    std::size_t position(std::string_view name) const;
+    void reindex();
+
     std::string m_path;
     std::string m_foldedPath;
     std::vector<HiveValue> m_values;
-    std::unordered_map<std::string, std::size_t> m_index; // folded name -> position in m_values
+    std::unordered_map<std::string, std::size_t> m_index; // folded name -> position, for large keys
 };
 
 } // namespace platform

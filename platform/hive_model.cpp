@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -15,6 +16,30 @@ bool isAtOrBelow(const std::string &folded, const std::string &ancestor)
         return true;
     return folded.size() >= ancestor.size() && folded.compare(0, ancestor.size(), ancestor) == 0
         && (folded.size() == ancestor.size() || folded[ancestor.size()] == '\\');
+}
+
+std::string childIndexKey(std::size_t parent, std::string_view name)
+{
+    std::string key = std::to_string(parent);
+    key += '\\';
+    key.reserve(key.size() + name.size());
+    for (const char c : name)
+        key += lowerChar(c);
+    return key;
+}
+
+// Calls visit(name) for each component of a normalised path; stops when visit returns false.
+template<typename Visit> void forEachComponent(std::string_view path, Visit visit)
+{
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (!visit(path.substr(start, end - start)))
+            return;
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -37,10 +62,62 @@ std::string normalizeKeyPath(std::string_view path)
     return result;
 }
 
+std::size_t Hive::findChild(std::size_t parent, std::string_view name) const
+{
+    const auto it = m_childIndex.find(childIndexKey(parent, name));
+    return it == m_childIndex.end() ? noKey : it->second;
+}
+
+std::size_t Hive::findNode(std::string_view path) const
+{
+    std::size_t node = 0;
+    forEachComponent(path, [&](std::string_view name) {
+        node = findChild(node, name);
+        return node != noKey;
+    });
+    return node;
+}
+
+std::size_t Hive::addNodes(std::string_view path, std::string *spelled)
+{
+    std::size_t node = 0;
+    forEachComponent(path, [&](std::string_view name) {
+        const auto [it, added] = m_childIndex.try_emplace(childIndexKey(node, name), m_nodes.size());
+        if (added) {
+            m_nodes[node].children.push_back(m_nodes.size());
+            m_nodes.push_back(Node { std::string(name), noKey, {} });
+        }
+        node = it->second;
+        if (spelled) {
+            if (!spelled->empty())
+                *spelled += '\\';
+            *spelled += m_nodes[node].name;
+        }
+        return true;
+    });
+    return node;
+}
+
+std::string Hive::spelledPath(std::string_view path) const
+{
+    std::string spelled;
+    std::size_t node = 0;
+    forEachComponent(path, [&](std::string_view name) {
+        node = findChild(node, name);
+        if (!spelled.empty())
+            spelled += '\\';
+        spelled += m_nodes[node].name;
+        return true;
+    });
+    return spelled;
+}
+
 HiveKey *Hive::findKey(std::string_view path)
 {
-    const auto it = m_index.find(lowerCase(normalizeKeyPath(path)));
-    return it == m_index.end() ? nullptr : &m_keys[it->second];
+    const std::size_t node = findNode(normalizeKeyPath(path));
+    if (node == noKey || m_nodes[node].key == noKey)
+        return nullptr;
+    return &m_keys[m_nodes[node].key];
 }
 
 const HiveKey *Hive::findKey(std::string_view path) const
@@ -50,95 +127,84 @@ const HiveKey *Hive::findKey(std::string_view path) const
 
 bool Hive::keyExists(std::string_view path) const
 {
-    const std::string folded = lowerCase(normalizeKeyPath(path));
-    if (folded.empty() || m_index.count(folded))
-        return true;
-    return std::any_of(m_keys.begin(), m_keys.end(),
-        [&](const HiveKey &key) { return isAtOrBelow(key.foldedPath(), folded); });
+    return findNode(normalizeKeyPath(path)) != noKey;
 }
 
 std::string Hive::storedPath(std::string_view path) const
 {
     const std::string wanted = normalizeKeyPath(path);
-    const std::string folded = lowerCase(wanted);
-    for (const HiveKey &key : m_keys) {
-        if (isAtOrBelow(key.foldedPath(), folded))
-            return key.path().substr(0, folded.size());
-    }
-    return wanted;
+    const std::size_t node = findNode(wanted);
+    return node == noKey ? wanted : spelledPath(wanted);
 }
 
 HiveKey &Hive::createKey(std::string_view path)
 {
-    const std::string wanted = normalizeKeyPath(path);
-    const std::string folded = lowerCase(wanted);
-    if (const auto it = m_index.find(folded); it != m_index.end())
-        return m_keys[it->second];
-
-    // Keep the spelling of the longest part of the path that exists already.
-    std::size_t keptLength = 0;
-    std::string kept;
-    for (const HiveKey &key : m_keys) {
-        std::size_t length = 0;
-        for (std::size_t i = 0; i <= folded.size(); ++i) {
-            if (i != folded.size() && folded[i] != '\\')
-                continue;
-            if (!isAtOrBelow(key.foldedPath(), folded.substr(0, i)))
-                break;
-            length = i;
-        }
-        if (length > keptLength) {
-            keptLength = length;
-            kept = key.path().substr(0, length);
-        }
+    // A new key takes the spelling of the parents that exist already.
+    std::string spelled;
+    const std::size_t node = addNodes(normalizeKeyPath(path), &spelled);
+    if (m_nodes[node].key == noKey) {
+        m_nodes[node].key = m_keys.size();
+        m_keys.emplace_back(std::move(spelled));
     }
-    m_index.emplace(folded, m_keys.size());
-    m_keys.emplace_back(kept + wanted.substr(keptLength));
-    return m_keys.back();
+    return m_keys[m_nodes[node].key];
 }
 
 bool Hive::deleteKey(std::string_view path)
 {
     const std::string wanted = normalizeKeyPath(path);
+    const std::size_t node = findNode(wanted);
+    if (node == noKey)
+        return false;
+    const std::string spelled = spelledPath(wanted);
     const std::string folded = lowerCase(wanted);
-    const std::size_t cut = wanted.rfind('\\');
-    std::string parent;
-    bool found = false;
-    std::erase_if(m_keys, [&](const HiveKey &key) {
-        if (!isAtOrBelow(key.foldedPath(), folded))
-            return false;
-        if (!found && cut != std::string::npos)
-            parent = key.path().substr(0, cut);
-        found = true;
-        return true;
-    });
-    reindex();
-    if (found && !parent.empty() && !keyExists(parent))
-        createKey(parent);
-    return found;
+    std::erase_if(m_keys, [&](const HiveKey &key) { return isAtOrBelow(key.foldedPath(), folded); });
+    rebuildTree();
+    // The parent stays, also when the deleted key was all that made it exist.
+    if (const std::size_t cut = spelled.rfind('\\');
+        cut != std::string::npos && !keyExists(spelled.substr(0, cut)))
+        createKey(spelled.substr(0, cut));
+    return true;
 }
 
 std::vector<std::string> Hive::subkeyNames(std::string_view path) const
 {
-    const std::string folded = lowerCase(normalizeKeyPath(path));
-    const std::size_t skip = folded.empty() ? 0 : folded.size() + 1;
     std::vector<std::string> names;
-    for (const HiveKey &key : m_keys) {
-        if (key.foldedPath().size() <= folded.size() || !isAtOrBelow(key.foldedPath(), folded))
-            continue;
-        const std::string name = key.path().substr(skip, key.path().find('\\', skip) - skip);
-        if (std::none_of(names.begin(), names.end(), [&](const std::string &n) { return sameText(n, name); }))
-            names.push_back(name);
-    }
+    const std::size_t node = findNode(normalizeKeyPath(path));
+    if (node == noKey)
+        return names;
+    for (const std::size_t child : m_nodes[node].children)
+        names.push_back(m_nodes[child].name);
     std::sort(names.begin(), names.end(), NameLess());
     return names;
 }
 
-void Hive::reindex()
+std::vector<const HiveKey *> Hive::orderedKeys() const
 {
-    m_index.clear();
+    std::vector<const HiveKey *> ordered;
+    ordered.reserve(m_keys.size());
+    // Depth first without recursion: a hand-made hive may nest keys very deeply.
+    std::vector<std::size_t> pending { 0 };
+    std::vector<std::size_t> children;
+    while (!pending.empty()) {
+        const Node &node = m_nodes[pending.back()];
+        pending.pop_back();
+        if (node.key != noKey)
+            ordered.push_back(&m_keys[node.key]);
+        children = node.children;
+        std::sort(children.begin(), children.end(), [this](std::size_t a, std::size_t b) {
+            return compareNames(m_nodes[a].name, m_nodes[b].name) > 0;
+        });
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return ordered;
+}
+
+void Hive::rebuildTree()
+{
+    m_nodes.assign(1, Node());
+    m_childIndex.clear();
     for (std::size_t i = 0; i < m_keys.size(); ++i)
-        m_index.emplace(m_keys[i].foldedPath(), i);
+        m_nodes[addNodes(m_keys[i].path(), nullptr)].key = i;
 }
 
 } // namespace platform

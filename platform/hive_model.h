@@ -31,14 +31,35 @@ public:
     HiveKey &createKey(std::string_view path);
     // Deletes the key and everything below it; its parent stays. False when it did not exist.
     bool deleteKey(std::string_view path);
+    // Stored keys with parents before children and brothers in the suite's order of names.
+    std::vector<const HiveKey *> orderedKeys() const;
     // Names of the direct subkeys in the suite's order of names.
     std::vector<std::string> subkeyNames(std::string_view path) const;
 
 private:
-    void reindex();
+    // The tree of key names: a node for every stored key and every parent of one, so that each
+    // lookup walks the path's components once, whatever the hive's size.
+    struct Node
+    {
+        std::string name; // spelling kept by the hive
+        std::size_t key = noKey; // position in m_keys when the key is stored
+        std::vector<std::size_t> children;
+    };
+    static constexpr std::size_t noKey = static_cast<std::size_t>(-1);
+
+    // Node of a normalised path, noKey when the key does not exist.
+    std::size_t findNode(std::string_view path) const;
+    std::size_t findChild(std::size_t parent, std::string_view name) const;
+    // The node of a normalised path, with every missing node added in the spelling of path; the
+    // path as the hive spells it is appended to spelled when that is given.
+    std::size_t addNodes(std::string_view path, std::string *spelled);
+    // A normalised path of an existing node as the hive spells it.
+    std::string spelledPath(std::string_view path) const;
+    void rebuildTree();
 
     std::vector<HiveKey> m_keys;
-    std::unordered_map<std::string, std::size_t> m_index; // folded path -> position in m_keys
+    std::vector<Node> m_nodes { Node() }; // [0] is the root
+    std::unordered_map<std::string, std::size_t> m_childIndex; // "<parent>\<folded name>" -> node
 };
 
 } // namespace platform

@@ -4,8 +4,10 @@
 // rename, so a reader sees either the old or the new file whole. A write holds an exclusive flock
 // on a lock file beside the hive (".HKEY_CURRENT_USER.lock") while it re-reads the hive, applies
 // its change, writes a temporary file in the same folder, syncs it and renames it over the hive.
+// It waits a bounded time for that lock (see file_lock.h).
 
 #include "platform/hive_model.h"
+#include "platform/temp_file.h"
 
 #include <functional>
 #include <string>
@@ -26,12 +28,11 @@ public:
     // change returns whether it changed the hive; when it did not, the file is not rewritten, but the
     // store must still be writable. False when the store folder or the hive file cannot be written;
     // the file is then as it was. Throws RegistryError, before calling change, when the hive cannot
-    // be read or parsed.
+    // be read or parsed, or when another program keeps the lock longer than lockWaitLimit() ("busy").
     bool commit(const std::function<bool(Hive &)> &change) const;
 
 private:
-    // Keeps the hive's mode (mode) on the new file.
-    bool replaceFile(const std::string &bytes, unsigned mode) const;
+    bool replaceFile(const std::string &bytes, const ReplacedFile &replaced) const;
 
     RootKey m_root;
     std::string m_folder;

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_lock.h"
 #include "platform/ini_document.h"
 #include "platform/posix_io.h"
 #include "platform/temp_file.h"
@@ -22,6 +23,12 @@ public:
     bool readable = true;
     bool exists = false;
     bool changed = false;
+    // The file as it was read (or, for a kept commit, as it was written); set only for a file read.
+    bool stamped = false;
+    IniFile::Stamp stamp;
+    // The writes of an open group, made again on the file as it is when the group is committed,
+    // unless the file is still the one the group started from.
+    std::vector<std::function<bool(Document &)>> edits;
 };
 
 namespace {
@@ -30,41 +37,6 @@ namespace {
 constexpr std::size_t maxReadLength = 2047;
 
 enum class ReadResult { Read, Missing, Failed };
-
-ReadResult readBytes(const std::string &path, std::string &bytes)
-{
-    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return ReadResult::Failed;
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    return readAll(fd.get(), bytes) ? ReadResult::Read : ReadResult::Failed;
-}
-
-// The file the name leads to: a symbolic link is followed, so that the link itself stays.
-bool resolveTarget(const std::string &fileName, std::string &target, struct stat &info, bool &exists)
-{
-    target = fileName;
-    exists = false;
-    struct stat linkInfo {};
-    if (::lstat(fileName.c_str(), &linkInfo) != 0)
-        return errno == ENOENT;
-    if (S_ISLNK(linkInfo.st_mode)) {
-        char *resolved = ::realpath(fileName.c_str(), nullptr);
-        if (!resolved)
-            return false; // a dangling link: nothing sensible to replace
-        target = resolved;
-        std::free(resolved);
-    }
-    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    exists = true;
-    return true;
-}
 
 IniFile::Stamp stampOf(const struct stat &info)
 {
@@ -86,37 +58,40 @@ bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
     return true;
 }
 
+ReadResult readBytes(const std::string &path, std::string &bytes, IniFile::Stamp &stamp)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadResult::Failed;
+    stamp = stampOf(info);
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    return readAll(fd.get(), bytes) ? ReadResult::Read : ReadResult::Failed;
+}
+
 // Writes bytes to a new file beside the target and renames it over the target, so that the
 // target is either the old file or the new one. False, with nothing changed, on any failure.
-// written, when given, gets the stamp of the new file.
-bool replaceFile(const std::string &fileName, std::string_view bytes, IniFile::Stamp *written)
+// written gets the stamp of the new file.
+bool replaceFile(const std::string &fileName, std::string_view bytes, IniFile::Stamp &written)
 {
-    std::string target;
-    struct stat info {};
-    bool exists = false;
-    if (!resolveTarget(fileName, target, info, exists))
+    ReplacedFile replaced;
+    if (!findReplacedFile(fileName, replaced))
         return false;
-    // A rename into a writable folder would otherwise replace a read-only file.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        return false;
-
     // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
-    TempFile temp(target);
+    TempFile temp(replaced.target);
     if (!temp.create(0666) || !temp.writeAll(bytes.data(), bytes.size()))
         return false;
-    if (exists) {
-        if (!temp.setMode(info.st_mode))
-            return false;
-        // Keeps the owner when an administrator edits someone else's file.
-        temp.keepOwner(info.st_uid, info.st_gid);
-    }
-    if (written) {
-        // Taken before the rename, which moves the file but changes neither its data nor its stamp.
-        struct stat tempInfo {};
-        if (::fstat(temp.fd(), &tempInfo) != 0)
-            return false;
-        *written = stampOf(tempInfo);
-    }
+    if (replaced.exists && !temp.keepAttributes(replaced.info))
+        return false;
+    // Taken before the rename, which moves the file but changes neither its data nor its stamp.
+    struct stat tempInfo {};
+    if (::fstat(temp.fd(), &tempInfo) != 0)
+        return false;
+    written = stampOf(tempInfo);
     return temp.commit(true);
 }
 
@@ -137,10 +112,11 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
 {
     auto doc = std::make_unique<Document>();
     std::string bytes;
-    switch (readBytes(m_fileName, bytes)) {
+    switch (readBytes(m_fileName, bytes, doc->stamp)) {
     case ReadResult::Read:
         doc->content = IniDocument::parse(bytes);
         doc->exists = true;
+        doc->stamped = true;
         break;
     case ReadResult::Missing:
         break;
@@ -151,22 +127,56 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
     return doc;
 }
 
-void IniFile::store(const Document &doc, Stamp *written)
+void IniFile::store(const std::vector<std::function<bool(Document &)>> &edits, std::unique_ptr<Document> group)
 {
-    if (!doc.readable || !replaceFile(m_fileName, doc.content.bytes(), written))
+    // Another program (Dravik and Vantor both write eqclient.ini) may write the file at the same
+    // time: the file is re-read and replaced under its lock, so that no write is lost.
+    ReplaceLock lock;
+    switch (lock.lock(linkTarget(m_fileName))) {
+    case ReplaceLock::Result::Locked:
+        break;
+    case ReplaceLock::Result::Busy:
+        throw IniError("Unable to write to " + m_fileName
+            + ": the file is busy, another program keeps it locked. Try again when that program has finished.");
+    case ReplaceLock::Result::Failed:
         throw IniError("Unable to write to " + m_fileName);
+    }
+    // A group whose file nobody changed since it was read already is the file with its writes.
+    Stamp now;
+    std::unique_ptr<Document> doc;
+    bool changed = false;
+    if (group && group->stamped && currentStamp(m_fileName, now) && now == group->stamp) {
+        doc = std::move(group);
+        changed = doc->changed;
+    } else {
+        doc = load();
+        for (const auto &change : edits)
+            changed = change(*doc) || changed;
+    }
+    if (!changed)
+        return;
+    Stamp written;
+    if (!doc->readable || !replaceFile(m_fileName, doc->content.bytes(), written))
+        throw IniError("Unable to write to " + m_fileName);
+    if (m_keepCommitted) {
+        doc->changed = false;
+        doc->exists = true;
+        doc->edits.clear();
+        doc->stamped = true;
+        doc->stamp = written;
+        m_kept = std::move(doc);
+    }
 }
 
-template<typename Edit>
-void IniFile::edit(Edit change)
+void IniFile::edit(const std::function<bool(Document &)> &change)
 {
     if (m_pending) {
         m_pending->changed = change(*m_pending) || m_pending->changed;
+        m_pending->edits.push_back(change);
         return;
     }
-    auto doc = load();
-    if (change(*doc))
-        store(*doc);
+    m_kept.reset();
+    store({ change });
 }
 
 const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) const
@@ -204,7 +214,7 @@ bool IniFile::readBool(const std::string &section, const std::string &key, bool 
 
 void IniFile::writeString(const std::string &section, const std::string &key, const std::string &value)
 {
-    edit([&](Document &doc) {
+    edit([section, key, value](Document &doc) {
         doc.content.setValue(section, key, value);
         return true;
     });
@@ -259,13 +269,13 @@ void IniFile::eraseSection(const std::string &section)
 {
     // A missing file is created empty, as the profile functions do; an absent section in an
     // existing file needs no write.
-    edit([&](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
+    edit([section](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
 }
 
 void IniFile::deleteKey(const std::string &section, const std::string &key)
 {
     try {
-        edit([&](Document &doc) { return doc.content.deleteKey(section, key); });
+        edit([section, key](Document &doc) { return doc.content.deleteKey(section, key); });
     } catch (const IniError &) {
         // Deleting a key reports no failure; the file stays as it was.
     }
@@ -276,7 +286,7 @@ void IniFile::beginUpdate()
     if (m_pending)
         return;
     Stamp stamp;
-    if (m_kept && currentStamp(m_fileName, stamp) && stamp == m_keptStamp)
+    if (m_kept && currentStamp(m_fileName, stamp) && stamp == m_kept->stamp)
         m_pending = std::move(m_kept);
     else
         m_pending = load();
@@ -289,14 +299,8 @@ void IniFile::commitUpdate()
     m_kept.reset();
     if (!group || !group->changed)
         return;
-    Stamp written;
-    store(*group, m_keepCommitted ? &written : nullptr);
-    if (m_keepCommitted) {
-        group->changed = false;
-        group->exists = true;
-        m_kept = std::move(group);
-        m_keptStamp = written;
-    }
+    const std::vector<std::function<bool(Document &)>> edits = std::move(group->edits);
+    store(edits, std::move(group));
 }
 
 void IniFile::setKeepCommitted(bool keep)

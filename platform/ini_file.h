@@ -4,10 +4,13 @@
 // values are trimmed, one pair of matching outer quotes is dropped, ";" lines are comments, the
 // first duplicate wins, CR, LF and CR LF all end a line. A write changes only the line it concerns
 // and keeps every other byte; a new key goes after the last key of its section, a new section at
-// the end. Each write replaces the file atomically. Nothing is cached between calls unless a group
-// of writes is open or the last commit is kept (setKeepCommitted).
+// the end. Each write re-reads the file and replaces it atomically under an advisory lock (waiting a
+// bounded time for it), so that programs writing one file side by side lose nothing. Nothing is
+// cached between calls unless a group of writes is open or the last commit is kept
+// (setKeepCommitted).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,7 +62,8 @@ public:
     void deleteKey(const std::string &section, const std::string &key);
 
     // Grouped writes: between beginUpdate and commitUpdate every write goes to a copy held in
-    // memory; commitUpdate replaces the file once, atomically (IniError on failure, file unchanged).
+    // memory; commitUpdate makes the same writes on the file as it is then and replaces it once,
+    // atomically (IniError on failure, file unchanged).
     // Destroying the object with a group still open discards the group.
     void beginUpdate();
     void commitUpdate();
@@ -85,13 +89,16 @@ public:
 private:
     class Document;
     std::unique_ptr<Document> load() const;
-    // A refused write throws IniError; written, when given, gets the new file's stamp.
-    void store(const Document &doc, Stamp *written = nullptr);
+    // Applies the edits to the file as it is now, under its lock, and replaces it when they changed
+    // it; a group whose file is still the one it read is written as it stands. Throws IniError
+    // when it cannot.
+    void store(const std::vector<std::function<bool(Document &)>> &edits,
+        std::unique_ptr<Document> group = nullptr);
     // The open group, else the file loaded into loaded.
     const Document &current(std::unique_ptr<Document> &loaded) const;
     // Applies change (true when it changed something) to the group, else to the file, which is then
     // stored when it changed.
-    template<typename Edit> void edit(Edit change);
+    void edit(const std::function<bool(Document &)> &change);
 
     std::string m_fileName;
     std::unique_ptr<Document> m_pending;

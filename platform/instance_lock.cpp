@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,15 +24,42 @@ std::set<std::string> &heldNames()
     return *names;
 }
 
-std::string runtimeFolder()
+std::string environment(const char *name)
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime ? runtime : "";
+    const char *value = std::getenv(name);
+    return value ? value : "";
 }
 
+std::string runtimeFolder()
+{
+    return environment("XDG_RUNTIME_DIR");
+}
+
+// The user's own cache folder: a name under the shared temporary folder could be taken first by
+// another user (as a folder or a symbolic link), and then our programs would never start.
 std::string privateFolder()
 {
-    return "/tmp/kestrum-" + std::to_string(::getuid());
+    // The XDG rules ignore a relative $XDG_CACHE_HOME.
+    if (std::string cache = environment("XDG_CACHE_HOME"); !cache.empty() && cache.front() == '/')
+        return cache + "/kestrum";
+    std::string home = environment("HOME");
+    if (home.empty()) {
+        if (const passwd *entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+            home = entry->pw_dir;
+    }
+    return home + "/.cache/kestrum";
+}
+
+// mkdir -p; the folders it creates are private.
+bool makeFolders(const std::string &folder)
+{
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end != folder.size() && folder[end] != '/')
+            continue;
+        if (::mkdir(folder.substr(0, end).c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
 }
 
 // The lock files' folder must be a folder of ours that nobody else can write into, or another
@@ -58,9 +86,11 @@ int openLockFolder()
     if (usableRuntimeFolder(runtime))
         return ::open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::string folder = privateFolder();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!makeFolders(folder))
         return -1;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder may be reached through a symbolic link of the user's (a cache kept elsewhere); what
+    // counts is that the folder itself is ours and closed to others.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info;

@@ -4,6 +4,8 @@
 // registry-export form. Key paths and value names ignore letter case; the first spelling is kept.
 // Every write re-reads the hive under an exclusive lock and replaces the file atomically, so
 // programs writing side by side lose nothing. A hive that cannot be parsed is never overwritten.
+// A write that finds the store locked by another program for longer than lockWaitLimit() (a stopped
+// or hung program) throws RegistryError saying that the hive file, by name, is busy.
 
 #include <cstdint>
 #include <memory>

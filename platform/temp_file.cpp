@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -33,6 +36,38 @@ std::string uniqueSuffix()
     return text;
 }
 
+std::string baseName(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".<name>.tmp" beside the target; uniqueSuffix() completes it.
+std::string temporaryPrefix(const std::string &target)
+{
+    return folderOf(target) + "." + baseName(target) + ".tmp";
+}
+
+// "<hex>-<hex>-<hex>", as uniqueSuffix() writes it after its ".".
+bool isUniqueSuffix(std::string_view text)
+{
+    int groups = 0;
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (c == '-') {
+            if (digits == 0)
+                return false;
+            ++groups;
+            digits = 0;
+        } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return groups == 2 && digits > 0;
+}
+
 void syncFolder(const std::string &folder)
 {
     const FileDescriptor fd(
@@ -56,6 +91,70 @@ std::string linkTarget(const std::string &path)
     return target;
 }
 
+void removeStaleTemporaries(const std::string &target)
+{
+    const std::string folder = folderOf(target);
+    const std::string prefix = "." + baseName(target) + ".tmp.";
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix
+            || !isUniqueSuffix(name.substr(prefix.size())))
+            continue;
+        // Only a regular file of ours (no link is followed), and only when no writer holds it.
+        const FileDescriptor fd(
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened;
+        struct stat named;
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
+            || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Removed by name while its lock is held, and only when the name still leads to it.
+        if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool findReplacedFile(const std::string &path, ReplacedFile &replaced)
+{
+    replaced = ReplacedFile();
+    replaced.target = path;
+    struct stat linkInfo;
+    if (::lstat(path.c_str(), &linkInfo) != 0)
+        return errno == ENOENT;
+    replaced.info = linkInfo;
+    if (S_ISLNK(linkInfo.st_mode)) {
+        char *real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return false;
+        replaced.target = real;
+        std::free(real);
+        if (::stat(replaced.target.c_str(), &replaced.info) != 0)
+            return false;
+    }
+    if (!S_ISREG(replaced.info.st_mode)) {
+        errno = S_ISDIR(replaced.info.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (::access(replaced.target.c_str(), W_OK) != 0)
+        return false;
+    replaced.exists = true;
+    return true;
+}
+
+void keepOwner(int fd, uid_t owner, gid_t group)
+{
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && (info.st_uid != owner || info.st_gid != group)) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, owner, group);
+    }
+}
+
 TempFile::TempFile(std::string target)
     : m_target(std::move(target))
 { }
@@ -63,28 +162,38 @@ TempFile::TempFile(std::string target)
 TempFile::~TempFile()
 {
     const int saved = errno;
-    if (m_fd >= 0)
-        ::close(m_fd);
     if (!m_path.empty())
         ::unlink(m_path.c_str());
+    if (m_fd >= 0)
+        ::close(m_fd);
     errno = saved;
 }
 
 bool TempFile::create(mode_t mode)
 {
-    const auto slash = m_target.rfind('/');
-    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    const std::string base = folderOf(m_target) + "." + name + ".tmp";
+    removeStaleTemporaries(m_target);
+    const std::string base = temporaryPrefix(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = base + uniqueSuffix();
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_path = candidate;
-            return true;
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return false;
+            continue;
         }
-        if (errno != EEXIST)
-            return false;
+        // Held until the file is renamed into place or removed: it tells other writers that the
+        // file is in use. Another writer's clean-up may have taken it as stale between the open and
+        // the lock; then it is gone, and another name is tried. Where the file system offers no
+        // locks, the file stays unlocked, and no clean-up removes it either (that needs the lock).
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_path = candidate;
+        return true;
     }
     return false;
 }
@@ -101,9 +210,14 @@ bool TempFile::setMode(mode_t mode)
 
 void TempFile::keepOwner(uid_t owner, gid_t group)
 {
-    if (owner != ::geteuid() || group != ::getegid()) {
-        [[maybe_unused]] const int ignored = ::fchown(m_fd, owner, group);
-    }
+    platform::keepOwner(m_fd, owner, group);
+}
+
+bool TempFile::keepAttributes(const struct stat &replaced)
+{
+    // Owner first: a change of owner may clear the set-user-ID and set-group-ID bits.
+    keepOwner(replaced.st_uid, replaced.st_gid);
+    return setMode(replaced.st_mode);
 }
 
 bool TempFile::commit(bool replace)
@@ -114,10 +228,8 @@ bool TempFile::commit(bool replace)
     }
     if (::fsync(m_fd) != 0)
         return false;
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        return false;
+    // Renamed while still open, so that its lock keeps other writers' clean-up away until it is
+    // the target.
     if (replace) {
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
             return false;
@@ -129,6 +241,10 @@ bool TempFile::commit(bool replace)
             return false;
         ::unlink(m_path.c_str());
     }
+    m_path.clear();
+    // The data was synced; a late error of close could tell nothing more.
+    ::close(m_fd);
+    m_fd = -1;
     m_path.clear();
     syncFolder(folderOf(m_target));
     return true;

@@ -3,8 +3,13 @@
 // A temporary file beside a target, renamed over the target on commit, so that the target is
 // either the old file or the complete new one. Removed again unless committed. Failures leave the
 // reason in errno.
+//
+// The temporary file is named ".<target name>.tmp.<pid>-<count>-<ticks>" and holds an exclusive
+// flock from its creation until it is the target or removed. A writer that was killed leaves its
+// file behind unlocked: each new temporary file first removes those of its target.
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -12,6 +17,28 @@ namespace platform {
 // The file that a replace of path should write: the file a symbolic link at path leads to, so that
 // the link stays a link; path itself when it is no link or leads nowhere.
 std::string linkTarget(const std::string &path);
+
+// Removes the temporary files that killed writers left beside target: only names of our pattern,
+// only regular files of ours, only those that no writer holds locked.
+void removeStaleTemporaries(const std::string &target);
+
+// The file that an atomic replace of a path writes, and what it keeps of the file it replaces.
+struct ReplacedFile
+{
+    std::string target; // path, or the file a symbolic link at path leads to
+    bool exists = false;
+    struct stat info = {}; // the existing target's owner and mode
+};
+
+// Finds the file that a replace of path writes: path itself, or where a symbolic link at path
+// leads, so that the link stays. False, with errno set, when there is nothing that may be replaced:
+// a link that leads nowhere, something other than a regular file, a file we may not write (a rename
+// into a writable folder would otherwise replace a read-only file).
+bool findReplacedFile(const std::string &path, ReplacedFile &replaced);
+
+// Gives the file open as fd this owner and group where they differ from its own. Only a privileged
+// user may, so a refusal is not a failure: the file then stays as it is.
+void keepOwner(int fd, uid_t owner, gid_t group);
 
 class TempFile
 {
@@ -21,7 +48,8 @@ public:
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 
-    // Creates a fresh hidden file in the target's folder, mode as for a new file (umask applies).
+    // Creates a fresh hidden file in the target's folder, mode as for a new file (umask applies),
+    // after removing the target's stale temporary files.
     bool create(mode_t mode = 0666);
     int fd() const { return m_fd; }
 
@@ -33,6 +61,9 @@ public:
     // Gives the file this owner and group where they differ from ours. Only a privileged user may,
     // so a refusal is not a failure: the file then stays ours.
     void keepOwner(uid_t owner, gid_t group);
+    // Gives the file the owner (where allowed) and the mode of the file it replaces, so that an
+    // administrator's write leaves a user's file the user's.
+    bool keepAttributes(const struct stat &replaced);
 
     // Syncs, closes and renames onto the target; with replace false an existing target fails
     // with EEXIST and stays as it is.

@@ -31,26 +31,13 @@ std::int32_t strToIntDef(std::string_view text, std::int32_t def)
     while (i < text.size() && text[i] == ' ')
         ++i;
     bool negative = false;
-    bool signedText = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
-        signedText = true;
         ++i;
     }
-    if (i >= text.size())
-        return def;
-
-    // Hexadecimal takes no sign ("-$10" is not a number).
-    bool hex = false;
-    if (!signedText) {
-        if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
-            hex = true;
-            ++i;
-        } else if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-            hex = true;
-            i += 2;
-        }
-    }
+    const bool hex = i < text.size() && text[i] == '$';
+    if (hex)
+        ++i;
     if (i >= text.size())
         return def;
 
@@ -65,7 +52,8 @@ std::int32_t strToIntDef(std::string_view text, std::int32_t def)
             if (value > 0xFFFFFFFFull)
                 return def;
         }
-        return std::int32_t(std::uint32_t(value));
+        const auto bits = std::uint32_t(value);
+        return std::int32_t(negative ? 0u - bits : bits);
     }
 
     std::int64_t value = 0;

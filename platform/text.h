@@ -9,9 +9,10 @@
 
 namespace platform {
 
-// Integer conversion with a default: leading blanks, one optional sign, then decimal digits,
-// or "$" / "x" / "0x" and hexadecimal digits; nothing else. Decimal must fit in 32 bits (no wrap),
-// hexadecimal is taken as 32 bits ("$FFFFFFFF" is -1). Anything else gives def.
+// Integer conversion with a default: leading blanks, one optional sign, then decimal digits, or "$"
+// and hexadecimal digits; nothing else ("x10" and "0x10" give def). Decimal must fit in 32 bits (no
+// wrap); hexadecimal is taken as 32 bits ("$FFFFFFFF" is -1), then the sign applies ("-$10" is
+// -16). Anything else gives def.
 std::int32_t strToIntDef(std::string_view text, std::int32_t def);
 std::string intToStr(std::int64_t value);
 // 0-15 for 0-9, a-f and A-F; -1 for any other character.

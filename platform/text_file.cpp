@@ -38,22 +38,13 @@ std::string readWholeFile(const std::string &path)
 void writeFileAtomically(const std::string &path, std::string_view contents)
 {
     // Through a symbolic link the file it names is replaced, and the link stays.
-    std::string target = path;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char *real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    // A rename into a writable folder would otherwise replace a read-only file.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
+    ReplacedFile replaced;
+    if (!findReplacedFile(path, replaced))
         throw systemError(path, errno);
-    TempFile temp(target);
+    TempFile temp(replaced.target);
     if (!temp.create())
         throw systemError(path, errno);
-    if (exists && !temp.setMode(info.st_mode))
+    if (replaced.exists && !temp.keepAttributes(replaced.info))
         throw systemError(path, errno);
     if (!temp.writeAll(contents.data(), contents.size()) || !temp.commit(true))
         throw systemError(path, errno);

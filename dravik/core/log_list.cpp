@@ -46,15 +46,6 @@ std::string LogListResult::selectedEntry() const
 
 bool IsWholeNumber(std::string_view text)
 {
-    // strToIntDef also takes "x" and "0x" for hexadecimal; the game's platform knows only "$", so a
-    // name such as "Xab" stays a name.
-    std::size_t i = text.find_first_not_of(' ');
-    if (i != std::string_view::npos && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    if (i < text.size()
-        && (text[i] == 'x' || text[i] == 'X'
-            || (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))))
-        return false;
     // Two different defaults: only a number gives the same answer to both.
     return platform::strToIntDef(text, 0) == platform::strToIntDef(text, 1);
 }

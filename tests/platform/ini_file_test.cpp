@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "lock_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,19 @@
 #include <array>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::IniError;
 using platform::IniFile;
 using testing_support::readFile;
+using testing_support::runUnprivileged;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 unsigned modeOf(const std::string &path)
 {
@@ -222,7 +220,8 @@ TEST(IniFileTest, ReadIntegerAndReadBool)
         {"\"7\"", 7, true, true},
         {"0x1A", 26, true, true},
         {"0X1a", 26, true, true},
-        {"x10", 16, true, true},
+        {"x10", -9, false, true},
+        {"-$10", -16, true, true},
         {"$FFFFFFFF", -1, true, true},
         {"$10", 16, true, true},
         {"0x", -9, false, true},
@@ -400,42 +399,51 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
     expectRefused(belowFile, [&] { belowFile.writeInteger("S", "K", 1); });
     IniFile folderItself(temp.path());
     expectRefused(folderItself, [&] { folderItself.writeBool("S", "K", true); });
+    // A link that leads nowhere: nothing sensible to replace, refused at once.
+    std::filesystem::create_symlink("missing/target.ini", temp.file("dangling.ini"));
+    IniFile dangling(temp.file("dangling.ini"));
+    expectRefused(dangling, [&] { dangling.writeString("S", "K", "v"); });
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.file("dangling.ini")));
     EXPECT_EQ(readFile(temp.file("plain")), "x");
     EXPECT_TRUE(std::filesystem::is_directory(temp.path()));
 }
 
 TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "permission bits do not stop root";
     TempFolder temp;
-    const std::string path = temp.file("locked.ini");
-    writeFile(path, "[S]\r\nK=old\r\n");
-    ::chmod(path.c_str(), 0444);
-    IniFile ini(path);
-    expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
-    expectRefused(ini, [&] { ini.eraseSection("S"); });
-    EXPECT_NO_THROW(ini.deleteKey("S", "K"));
-    EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
-    EXPECT_EQ(modeOf(path), 0444u);
+    // Permission bits do not stop root: the checks run as an unprivileged user.
+    const auto checks = [&] {
+        const std::string path = temp.file("locked.ini");
+        writeFile(path, "[S]\r\nK=old\r\n");
+        ::chmod(path.c_str(), 0444);
+        IniFile ini(path);
+        expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
+        expectRefused(ini, [&] { ini.eraseSection("S"); });
+        EXPECT_NO_THROW(ini.deleteKey("S", "K"));
+        EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
+        EXPECT_EQ(modeOf(path), 0444u);
 
-    // A file that cannot be read is never replaced by what little a write knows.
-    const std::string hidden = temp.file("hidden.ini");
-    writeFile(hidden, "[S]\r\nK=old\r\n");
-    ::chmod(hidden.c_str(), 0200);
-    IniFile unreadable(hidden);
-    EXPECT_EQ(unreadable.readString("S", "K", "d"), "d");
-    expectRefused(unreadable, [&] { unreadable.writeString("S", "K", "new"); });
-    ::chmod(hidden.c_str(), 0600);
-    EXPECT_EQ(readFile(hidden), "[S]\r\nK=old\r\n");
+        // A file that cannot be read is never replaced by what little a write knows.
+        const std::string hidden = temp.file("hidden.ini");
+        writeFile(hidden, "[S]\r\nK=old\r\n");
+        ::chmod(hidden.c_str(), 0200);
+        IniFile unreadable(hidden);
+        EXPECT_EQ(unreadable.readString("S", "K", "d"), "d");
+        expectRefused(unreadable, [&] { unreadable.writeString("S", "K", "new"); });
+        ::chmod(hidden.c_str(), 0600);
+        EXPECT_EQ(readFile(hidden), "[S]\r\nK=old\r\n");
 
-    TempFolder lockedFolder;
-    const std::string inside = lockedFolder.file("game.ini");
-    writeFile(inside, "[S]\r\nK=old\r\n");
-    ::chmod(lockedFolder.path().c_str(), 0555);
-    IniFile insideIni(inside);
-    expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
-    ::chmod(lockedFolder.path().c_str(), 0755);
+        const std::string lockedFolder = temp.file("folder");
+        std::filesystem::create_directory(lockedFolder);
+        const std::string inside = lockedFolder + "/game.ini";
+        writeFile(inside, "[S]\r\nK=old\r\n");
+        ::chmod(lockedFolder.c_str(), 0555);
+        IniFile insideIni(inside);
+        expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
+        ::chmod(lockedFolder.c_str(), 0755);
+        return !testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(runUnprivileged(temp, checks));
 }
 
 TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
@@ -560,14 +568,119 @@ TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
     expectRefused(missingFolder, [&] { missingFolder.commitUpdate(); });
     EXPECT_FALSE(missingFolder.inUpdate());
 
-    if (runningAsRoot())
-        return;
     ::chmod(path.c_str(), 0444);
-    IniFile locked(path);
-    locked.beginUpdate();
-    locked.writeString("A", "k", "4");
-    locked.writeString("A", "n", "5");
-    expectRefused(locked, [&] { locked.commitUpdate(); });
+    // Permission bits do not stop root: this runs as an unprivileged user.
+    const auto readOnly = [&] {
+        IniFile locked(path);
+        locked.beginUpdate();
+        locked.writeString("A", "k", "4");
+        locked.writeString("A", "n", "5");
+        expectRefused(locked, [&] { locked.commitUpdate(); });
+        return !testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(runUnprivileged(temp, readOnly));
+}
+
+// Dravik and Vantor both write eqclient.ini: writers side by side take turns and lose nothing.
+TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    writeFile(path, "[Defaults]\r\nLog=TRUE\r\n");
+    constexpr int processes = 3;
+    constexpr int perProcess = 150;
+    pid_t children[processes];
+    for (int child = 0; child < processes; ++child) {
+        children[child] = ::fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            int status = 0;
+            try {
+                IniFile ini(path);
+                for (int i = 0; i < perProcess; ++i) {
+                    // Single writes and groups alike.
+                    const std::string key = "p" + std::to_string(child) + "_" + std::to_string(i);
+                    if (i % 10 == 0) {
+                        ini.beginUpdate();
+                        ini.writeString("Keys", key, std::to_string(i));
+                        ini.commitUpdate();
+                    } else {
+                        ini.writeString("Keys", key, std::to_string(i));
+                    }
+                }
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniFile ini(path);
+    EXPECT_EQ(ini.readSection("Keys").size(), std::size_t(processes * perProcess));
+    EXPECT_EQ(ini.readString("Defaults", "Log", ""), "TRUE");
+    EXPECT_EQ(ini.readString("Keys", "p2_149", ""), "149");
+}
+
+TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    writeFile(path, "[Defaults]\r\nA=1\r\nB=1\r\n");
+    IniFile vantor(path);
+    vantor.beginUpdate();
+    vantor.writeString("Defaults", "A", "2");
+    vantor.deleteKey("Defaults", "B");
+    vantor.writeString("TextColors", "User_1_Red", "255");
+    IniFile(path).writeString("Defaults", "Log", "TRUE"); // another program, meanwhile
+    vantor.commitUpdate();
+    EXPECT_EQ(readFile(path), "[Defaults]\r\nA=2\r\nLog=TRUE\r\n[TextColors]\r\nUser_1_Red=255\r\n");
+}
+
+// A stopped or hung writer must not freeze the others: they give up with a clear error.
+TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    const std::string original = "[Defaults]\r\nLog=FALSE\r\n";
+    const ScopedLockWait wait(std::chrono::milliseconds(300));
+    const struct
+    {
+        const char *name;
+        bool exists;
+        std::string locked;
+    } cases[] = {
+        { "file", true, path },
+        { "folder of a missing file", false, temp.path() },
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(path);
+        if (c.exists)
+            writeFile(path, original);
+        LockHolder holder(c.locked, 4);
+        ASSERT_TRUE(holder.held()) << c.name;
+        IniFile ini(path);
+        try {
+            ini.writeString("Defaults", "Log", "TRUE");
+            ADD_FAILURE() << c.name << ": no IniError";
+        } catch (const IniError &error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.find("Unable to write to " + path), 0u) << c.name << ": " << text;
+            EXPECT_NE(text.find("busy"), std::string::npos) << c.name << ": " << text;
+        }
+        EXPECT_NO_THROW(ini.deleteKey("Defaults", "Log")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path), c.exists) << c.name;
+        if (c.exists) {
+            EXPECT_EQ(readFile(path), original) << c.name;
+        }
+        EXPECT_EQ(ini.readString("Defaults", "Log", "none"), c.exists ? "FALSE" : "none") << c.name;
+        holder.release();
+        ini.writeString("Defaults", "Log", "TRUE");
+        EXPECT_EQ(ini.readString("Defaults", "Log", ""), "TRUE") << c.name;
+    }
 }
 
 } // namespace

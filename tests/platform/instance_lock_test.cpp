@@ -123,9 +123,11 @@ TEST_F(InstanceLock, FailuresCountAsRunning)
 
 // A runtime folder that is missing, relative, or open to others (one inherited through su, say)
 // would otherwise keep the program from ever starting, or let another user hold its lock.
-TEST_F(InstanceLock, UnusableRuntimeFolderGivesWayToThePrivateFolder)
+TEST_F(InstanceLock, UnusableRuntimeFolderGivesWayToTheCacheFolder)
 {
-    const std::string privateFolder = "/tmp/kestrum-" + std::to_string(::getuid()) + "/";
+    TempFolder cache;
+    const ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    const std::string privateFolder = cache.file("kestrum/");
     fs::create_directory(m_runtime.file("shared"));
     fs::permissions(m_runtime.file("shared"), fs::perms(0777));
     for (const std::string &runtime :
@@ -135,26 +137,57 @@ TEST_F(InstanceLock, UnusableRuntimeFolderGivesWayToThePrivateFolder)
         const std::string name = uniqueName("fallback");
         EXPECT_TRUE(platform::acquireInstanceLock(name)) << runtime;
         EXPECT_TRUE(fs::exists(privateFolder + name + ".lock")) << runtime;
-        ::unlink((privateFolder + name + ".lock").c_str());
     }
     EXPECT_TRUE(fs::is_empty(m_runtime.file("shared")));
 }
 
-TEST_F(InstanceLock, PrivateFolderWithoutRuntimeFolder)
+// Without a runtime folder the lock lives in the user's own cache folder, never under the shared
+// temporary folder, where another user could create our folder's name first.
+TEST_F(InstanceLock, TheCacheFolderWithoutRuntimeFolder)
 {
     EXPECT_EQ(platform::instanceLockFolder(), m_runtime.folder());
     const ScopedEnv none("XDG_RUNTIME_DIR", "");
-    const std::string folder = platform::instanceLockFolder();
-    EXPECT_EQ(folder, "/tmp/kestrum-" + std::to_string(::getuid()) + "/");
+    TempFolder home;
+    const ScopedEnv homeEnv("HOME", home.path());
+    const struct
+    {
+        std::string cacheHome;
+        std::string folder;
+    } cases[] = {
+        { "", home.file(".cache/kestrum/") },
+        { "relative/cache", home.file(".cache/kestrum/") },
+        { home.file("xdg-cache"), home.file("xdg-cache/kestrum/") },
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv cacheHome("XDG_CACHE_HOME", c.cacheHome);
+        const std::string folder = platform::instanceLockFolder();
+        EXPECT_EQ(folder, c.folder) << c.cacheHome;
+        const std::string name = uniqueName("private");
+        EXPECT_TRUE(platform::acquireInstanceLock(name)) << c.cacheHome;
+        struct stat info;
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << c.cacheHome;
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::getuid());
+        EXPECT_TRUE(fs::exists(folder + name + ".lock"));
+    }
+}
 
-    const std::string name = uniqueName("private");
-    EXPECT_TRUE(platform::acquireInstanceLock(name));
-    struct stat info;
-    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(info.st_uid, ::getuid());
-    ::unlink((folder + name + ".lock").c_str());
+// Our cache folder opened to others is closed again; one that belongs to someone else is refused.
+TEST_F(InstanceLock, TheCacheFolderMustBeOurs)
+{
+    const ScopedEnv none("XDG_RUNTIME_DIR", "");
+    TempFolder cache;
+    const ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    fs::create_directory(cache.file("kestrum"));
+    fs::permissions(cache.file("kestrum"), fs::perms(0777));
+    EXPECT_TRUE(platform::acquireInstanceLock(uniqueName("opened")));
+    EXPECT_EQ(fs::status(cache.file("kestrum")).permissions(), fs::perms(0700));
+
+    if (::geteuid() != 0)
+        return; // only root can give a folder away
+    ASSERT_EQ(::chown(cache.file("kestrum").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(platform::acquireInstanceLock(uniqueName("foreign")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "lock_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,6 @@ std::string errorOf(const std::function<void()> &action)
         return error.what();
     }
     return "(no error)";
-}
-
-// Root ignores permission bits, so chmod cannot make a folder unwritable for it.
-bool permissionsApply()
-{
-    return ::geteuid() != 0;
 }
 
 std::vector<std::string> folderEntries(const std::string &folder)
@@ -218,7 +213,7 @@ TEST(Registry, ReadsAHandWrittenHive)
         "\r\n"
         "  [Software\\Quorvane\\Kestrum]  \r\n"
         "\"EverQuestPath\" = \"C:\\\\x\\x41\\xe9\"\r\n"
-        "\"Count\"=DWORD:2A\r\n"
+        "\"Count\"=DWORD:0000002A\r\n"
         "[Software\\Quorvane\\Kestrum\\100%25]\r\n"
         "@=\"pct\"\r\n"
         "[software\\quorvane\\kestrum]\r\n"
@@ -295,6 +290,8 @@ TEST(Registry, AnUnparsableHiveIsRefusedAndKeptByteForByte)
         { "bad escape", "Kestrum Registry Store 1\n[K]\n\"a\"=\"\\q\"\n", "line 3" },
         { "short hex escape", "Kestrum Registry Store 1\n[K]\n\"a\"=\"\\x4\"\n", "line 3" },
         { "long dword", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:123456789\n", "line 3" },
+        { "short dword", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:0000002\n\"b\"=\"c\"\n", "line 3" },
+        { "dword cut after its type", "Kestrum Registry Store 1\n[K]\n\"a\"=dword:\n", "line 3" },
         { "other type", "Kestrum Registry Store 1\n[K]\n\"a\"=hex:00,01\n", "line 3" },
         { "trailing text", "Kestrum Registry Store 1\n[K]\n\"a\"=\"b\" c\n", "line 3" },
         { "unclosed key", "Kestrum Registry Store 1\n\n[K\n", "line 3" },
@@ -318,6 +315,46 @@ TEST(Registry, AnUnparsableHiveIsRefusedAndKeptByteForByte)
         // The other hive is not affected.
         Registry machine(RootKey::LocalMachine);
         EXPECT_TRUE(machine.openKey("K", true)) << c.name;
+    }
+}
+
+// A hive cut short anywhere (a copy that stopped, a full disk) is either refused as a whole or reads
+// back only values that were written: never a wrong value.
+TEST(Registry, AHiveCutShortAnywhereIsRefusedOrReadsTrueValues)
+{
+    ScopedStore store;
+    const std::string file = store.path() + "/HKEY_CURRENT_USER.reg";
+    const std::vector<std::pair<std::string, std::string>> texts
+        = { { "Path", "C:\\EverQuest \"live\"" }, { "", "5" }, { "Bytes", "\r\n\xe9" } };
+    {
+        Registry writer;
+        ASSERT_TRUE(writer.openKey(suiteKey + "\\Sub Key", true));
+        for (const auto &[name, text] : texts)
+            writer.writeString(name, text);
+        writer.writeInteger("Count", 42);
+        writer.writeInteger("Minus", -1);
+    }
+    const std::string whole = readFile(file);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        writeFile(file, whole.substr(0, size));
+        Registry reader;
+        try {
+            if (!reader.openKey(suiteKey + "\\Sub Key", false))
+                continue;
+            for (const auto &[name, text] : texts) {
+                if (reader.valueExists(name)) {
+                    EXPECT_EQ(reader.readString(name), text) << "cut after " << size << " bytes";
+                }
+            }
+            if (reader.valueExists("Count")) {
+                EXPECT_EQ(reader.readInteger("Count"), 42) << "cut after " << size << " bytes";
+            }
+            if (reader.valueExists("Minus")) {
+                EXPECT_EQ(reader.readInteger("Minus"), -1) << "cut after " << size << " bytes";
+            }
+        } catch (const RegistryError &error) {
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        }
     }
 }
 
@@ -369,10 +406,9 @@ TEST(Registry, AStoreThatCannotBeCreatedRefusesEveryWrite)
 
 TEST(Registry, AReadOnlyFolderOrHiveRefusesEveryWrite)
 {
-    if (!permissionsApply())
-        GTEST_SKIP() << "running as root: permission bits do not stop writes";
-    ScopedStore store;
-    const std::string storePath = store.path();
+    TempFolder storeFolder;
+    const ScopedEnv env("KESTRUM_REGISTRY_DIR", storeFolder.path());
+    const std::string storePath = storeFolder.path();
     const std::string file = storePath + "/HKEY_LOCAL_MACHINE.reg";
     {
         Registry registry(RootKey::LocalMachine);
@@ -389,23 +425,29 @@ TEST(Registry, AReadOnlyFolderOrHiveRefusesEveryWrite)
         { "read-only folder", storePath, std::filesystem::perms(0500) },
         { "read-only hive", file, std::filesystem::perms(0400) },
     };
-    for (const auto &c : cases) {
-        const auto oldMode = std::filesystem::status(c.path).permissions();
-        std::filesystem::permissions(c.path, c.mode);
-        Registry reader(RootKey::LocalMachine);
-        EXPECT_TRUE(reader.openKey(suiteKey, false)) << c.name;
-        EXPECT_EQ(reader.readString("EverQuestPath"), "/games/eq") << c.name;
-        EXPECT_EQ(errorOf([&] { reader.writeString("EverQuestPath", "/x"); }),
-            "Failed to set data for 'EverQuestPath'")
-            << c.name;
-        EXPECT_FALSE(reader.deleteValue("EverQuestPath")) << c.name;
-        Registry writer(RootKey::LocalMachine);
-        EXPECT_FALSE(writer.openKey(suiteKey, true)) << c.name << ": the key exists, but cannot be written";
-        EXPECT_FALSE(writer.openKey("Software\\New", true)) << c.name;
-        EXPECT_FALSE(writer.deleteKey(suiteKey)) << c.name;
-        EXPECT_EQ(readFile(file), bytes) << c.name;
-        std::filesystem::permissions(c.path, oldMode);
-    }
+    // Permission bits do not stop root: the checks run as an unprivileged user.
+    const auto checks = [&] {
+        for (const auto &c : cases) {
+            const auto oldMode = std::filesystem::status(c.path).permissions();
+            std::filesystem::permissions(c.path, c.mode);
+            Registry reader(RootKey::LocalMachine);
+            EXPECT_TRUE(reader.openKey(suiteKey, false)) << c.name;
+            EXPECT_EQ(reader.readString("EverQuestPath"), "/games/eq") << c.name;
+            EXPECT_EQ(errorOf([&] { reader.writeString("EverQuestPath", "/x"); }),
+                "Failed to set data for 'EverQuestPath'")
+                << c.name;
+            EXPECT_FALSE(reader.deleteValue("EverQuestPath")) << c.name;
+            Registry writer(RootKey::LocalMachine);
+            EXPECT_FALSE(writer.openKey(suiteKey, true))
+                << c.name << ": the key exists, but cannot be written";
+            EXPECT_FALSE(writer.openKey("Software\\New", true)) << c.name;
+            EXPECT_FALSE(writer.deleteKey(suiteKey)) << c.name;
+            EXPECT_EQ(readFile(file), bytes) << c.name;
+            std::filesystem::permissions(c.path, oldMode);
+        }
+        return !::testing::Test::HasFailure();
+    };
+    EXPECT_TRUE(testing_support::runUnprivileged(storeFolder, checks));
 }
 
 TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
@@ -425,7 +467,8 @@ TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
                 for (int i = 0; i < perProcess; ++i)
                     registry.writeString(
                         "p" + std::to_string(child) + "_" + std::to_string(i), std::to_string(i));
-            } catch (...) {
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "writer %d: %s\n", child, error.what());
                 status = 1;
             }
             ::_exit(status);
@@ -444,4 +487,41 @@ TEST(Registry, TwoProcessesWritingSideBySideLoseNothing)
             ASSERT_EQ(registry.readString("p" + std::to_string(child) + "_" + std::to_string(i)),
                 std::to_string(i));
     }
+}
+
+TEST(Registry, AWriterGivesUpOnALockedStoreWithABusyError)
+{
+    ScopedStore store;
+    const std::string file = store.path() + "/HKEY_CURRENT_USER.reg";
+    Registry registry;
+    ASSERT_TRUE(registry.openKey(suiteKey, true));
+    registry.writeString("a", "1");
+    const std::string bytes = readFile(file);
+
+    const ScopedLockWait wait(std::chrono::milliseconds(300));
+    LockHolder holder(store.path() + "/.HKEY_CURRENT_USER.lock", 4);
+    ASSERT_TRUE(holder.held());
+    const struct
+    {
+        const char *name;
+        std::function<void()> action;
+    } writes[] = {
+        { "write", [&] { registry.writeString("a", "2"); } },
+        { "number", [&] { registry.writeInteger("n", 2); } },
+        { "delete value", [&] { registry.deleteValue("a"); } },
+        { "create key", [&] { Registry().openKey("Software\\New", true); } },
+        { "delete key", [&] { Registry().deleteKey(suiteKey); } },
+    };
+    for (const auto &w : writes) {
+        const std::string error = errorOf(w.action);
+        EXPECT_NE(error.find(file), std::string::npos) << w.name << ": " << error;
+        EXPECT_NE(error.find("busy"), std::string::npos) << w.name << ": " << error;
+    }
+    // Reads need no lock.
+    EXPECT_EQ(registry.readString("a"), "1");
+    EXPECT_EQ(readFile(file), bytes);
+
+    holder.release();
+    registry.writeString("a", "3");
+    EXPECT_EQ(registry.readString("a"), "3");
 }

@@ -230,7 +230,7 @@ TEST(LogList, WholeNumbersAsTheGamesPlatformReadsThem)
     };
     for (const Case &c : { Case { "12", true }, Case { "0", true }, Case { " 7", true }, Case { "-3", true },
              Case { "+4", true }, Case { "$1A", true }, Case { "$", false }, Case { "x1A", false },
-             Case { "X1", false }, Case { "0x1A", false }, Case { "-x1", false }, Case { "1.5", false },
+             Case { "X1", false }, Case { "0x1A", false }, Case { "-x1", false }, Case { "-$1A", true }, Case { "1.5", false },
              Case { "12a", false }, Case { "", false }, Case { "tunare", false },
              Case { "99999999999", false } })
         EXPECT_EQ(IsWholeNumber(c.text), c.number) << '"' << c.text << '"';

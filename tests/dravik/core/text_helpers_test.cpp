@@ -58,6 +58,9 @@ TEST(TextHelpers, MoneyToCopper)
         { "2 PLATINUM, 1 copper", 2001 },
         { "and 5 copper", 0 },
         { "2147483647 platinum", 2147483647000LL },
+        { "$10 gold", 1600 },
+        { "x10 gold", 0 },
+        { "0x10 gold", 0 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MoneyToCopper(c.text), c.copper) << c.text;
@@ -161,6 +164,10 @@ TEST(TextHelpers, NumberOrUnknownAndSkillRank)
             { "empty", "", "?" },
             { "word", "abc", "?" },
             { "trailing letter", "12x", "?" },
+            { "dollar hexadecimal", "$1A", "$1A" },
+            { "signed dollar hexadecimal", "-$10", "-$10" },
+            { "x hexadecimal", "x10", "?" },
+            { "0x hexadecimal", "0x10", "?" },
         },
         NumberOrUnknown);
     checkAll(
@@ -181,6 +188,9 @@ TEST(TextHelpers, NumberOrUnknownAndSkillRank)
             { "100", "100", "Excellent" },
             { "101", "101", "Master" },
             { "250", "250", "Master" },
+            { "dollar hexadecimal", "$1A", "Very Bad" },
+            { "x hexadecimal", "x10", "unknown" },
+            { "0x hexadecimal", "0x10", "unknown" },
         },
         SkillRank);
 }
