@@ -24,12 +24,12 @@ inline std::string fixture(const std::string &name)
     return readFile(std::string(KESTRUM_TEST_DATA) + "/vantor/" + name);
 }
 
-// Compares a written file with tests/data/vantor/golden/<name>. With KESTRUM_UPDATE_GOLDEN set
+// Compares a written file with tests/data/vantor/golden/<name>. With KESTRUM_REGENERATE_GOLDEN set
 // the golden file is rewritten instead (review the change with git diff before committing it).
 inline void expectGolden(const std::string &actual, const std::string &name)
 {
     const std::string path = std::string(KESTRUM_TEST_DATA) + "/vantor/golden/" + name;
-    if (std::getenv("KESTRUM_UPDATE_GOLDEN")) {
+    if (std::getenv("KESTRUM_REGENERATE_GOLDEN")) {
         writeFile(path, actual);
         return;
     }
