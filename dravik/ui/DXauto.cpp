@@ -1,6 +1,6 @@
 #include "dravik/ui/DXauto.h"
 
-#include "dravik/ui/form_font.h"
+#include "platform/ui/form_font.h"
 
 #include "platform/ui/application.h"
 
@@ -50,7 +50,7 @@ TfAuto::TfAuto(QWidget *parent)
     setWindowTitle(QStringLiteral("Auto Log?"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(379, 160);
 
     Image1 = new QLabel(this);

@@ -10,6 +10,7 @@
 #include "dravik/ui/stat_grid.h"
 
 #include "common/kstlib.h"
+#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -35,12 +36,6 @@ constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersio
 constexpr const char *Version = "1.3";
 // Stop and the close box answer within this time while a run reads lines.
 constexpr std::chrono::milliseconds EventInterval(30);
-
-// A stored position: missing or not a number counts as 0.
-int storedPosition(const platform::Registry &key, const char *name)
-{
-    return platform::strToIntDef(key.readString(name), 0);
-}
 
 } // namespace
 
@@ -101,28 +96,8 @@ void TfMain::FormCreate()
     // read, a position stored as a number) is shown as a handler's failure would be, and the window
     // keeps the platform's placement.
     try {
-        platform::Registry identity(platform::RootKey::LocalMachine);
-        if (identity.openKey(ProgramKey, true)) {
-            identity.writeString("", "Dravik");
-            identity.writeString("Version", Version);
-            identity.writeString("Build", "1.3.1.2");
-            identity.closeKey();
-        }
-        platform::Registry position(platform::RootKey::CurrentUser);
-        if (!position.openKey(ProgramKey, true))
-            return;
-        const int left = storedPosition(position, "Left");
-        if (left <= 0) {
-            platform::centreOnScreen(this);
-        } else {
-            move(kst::AtLeastOne(left), y());
-            const int top = storedPosition(position, "Top");
-            if (top <= 0)
-                platform::centreOnScreen(this);
-            else
-                move(kst::AtLeastOne(left), kst::AtLeastOne(top));
-        }
-        position.closeKey();
+        kst::WriteProgramIdentity(ProgramKey, "Dravik", Version, "1.3.1.2");
+        kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
         showError(QString::fromLocal8Bit(error.what()));
     }

@@ -4,7 +4,7 @@
 
 #include "dravik/ui/DXauto.h"
 #include "dravik/ui/DXopts.h"
-#include "dravik/ui/form_font.h"
+#include "platform/ui/form_font.h"
 #include "dravik/ui/stat_grid.h"
 
 #include "common/ui/folder_dialog.h"
@@ -98,7 +98,7 @@ void TfMain::createComponents()
     setWindowTitle(m_caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     TabbedNotebook1 = new QTabWidget(this);

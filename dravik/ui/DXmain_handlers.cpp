@@ -9,6 +9,7 @@
 #include "dravik/ui/DXopts.h"
 #include "dravik/ui/stat_grid.h"
 
+#include "common/ui/window_position.h"
 #include "common/kstlib.h"
 #include "platform/registry.h"
 #include "platform/ui/application.h"
@@ -162,12 +163,7 @@ void TfMain::FormCloseQuery(bool &canClose)
 
 void TfMain::FormClose()
 {
-    platform::Registry key(platform::RootKey::CurrentUser);
-    if (!key.openKey(ProgramKey, true))
-        return;
-    key.writeString("Left", std::to_string(kst::AtLeastOne(x())));
-    key.writeString("Top", std::to_string(kst::AtLeastOne(y())));
-    key.closeKey();
+    kst::StoreWindowPosition(this, ProgramKey);
 }
 
 void TfMain::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,6 @@
 #include "dravik/ui/DXopts.h"
 
-#include "dravik/ui/form_font.h"
+#include "platform/ui/form_font.h"
 
 #include "platform/ui/application.h"
 
@@ -37,7 +37,7 @@ TfOpts::TfOpts(OptionStates &states, QWidget *parent)
     setWindowTitle(QStringLiteral("Define Options"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(348, 320);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Parse File Type "), this);

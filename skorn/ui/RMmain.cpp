@@ -4,6 +4,7 @@
 #include "skorn/ui/RMmain.h"
 
 #include "common/kstlib.h"
+#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Skorn.exe";
 constexpr const char *Version = "1.3";
-
-// A stored position: missing or not a number counts as 0.
-int storedPosition(const platform::Registry &key, const char *name)
-{
-    return platform::strToIntDef(key.readString(name), 0);
-}
 
 } // namespace
 
@@ -77,28 +72,8 @@ void TfMain::FormCreate()
     // The form is made before the message loop runs: a failure of the store is shown as a
     // handler's failure would be, and the window keeps the platform's placement.
     try {
-        platform::Registry identity(platform::RootKey::LocalMachine);
-        if (identity.openKey(ProgramKey, true)) {
-            identity.writeString("", "Skorn");
-            identity.writeString("Version", Version);
-            identity.writeString("Build", "1.3.1.1");
-            identity.closeKey();
-        }
-        platform::Registry position(platform::RootKey::CurrentUser);
-        if (!position.openKey(ProgramKey, true))
-            return;
-        const int left = storedPosition(position, "Left");
-        if (left <= 0) {
-            platform::centreOnScreen(this);
-        } else {
-            move(left, y());
-            const int top = storedPosition(position, "Top");
-            if (top <= 0)
-                platform::centreOnScreen(this);
-            else
-                move(left, top);
-        }
-        position.closeKey();
+        kst::WriteProgramIdentity(ProgramKey, "Skorn", Version, "1.3.1.1");
+        kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
         showException(error);
     }
@@ -219,12 +194,7 @@ void TfMain::closeEvent(QCloseEvent *event)
 
 void TfMain::FormClose()
 {
-    platform::Registry key(platform::RootKey::CurrentUser);
-    if (!key.openKey(ProgramKey, true))
-        return;
-    key.writeString("Left", std::to_string(kst::AtLeastOne(x())));
-    key.writeString("Top", std::to_string(kst::AtLeastOne(y())));
-    key.closeKey();
+    kst::StoreWindowPosition(this, ProgramKey);
 }
 
 } // namespace skorn

@@ -1,6 +1,6 @@
 #include "vantor/ui/RMjoin.h"
 
-#include "vantor/ui/form_font.h"
+#include "platform/ui/form_font.h"
 
 #include "platform/text.h"
 #include "platform/ui/application.h"
@@ -38,7 +38,7 @@ TfChannels::TfChannels(QWidget *parent)
     setWindowTitle(QStringLiteral("Edit Auto Join Channel(s)"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(267, 201);
     move(446, 289);
 

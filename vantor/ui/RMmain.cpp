@@ -9,6 +9,7 @@
 #include "vantor/ui/dialogs.h"
 
 #include "common/kstlib.h"
+#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -37,12 +38,6 @@ namespace {
 
 constexpr const char *AppPathsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vantor.exe";
 constexpr const char *Version = "1.3";
-
-// A stored position: missing or not a number counts as 0.
-int storedPosition(const platform::Registry &key, const char *name)
-{
-    return platform::strToIntDef(key.readString(name), 0);
-}
 
 } // namespace
 
@@ -116,27 +111,8 @@ void TfMain::FormCreate()
             registry.writeString("Path", ProgramFolder);
             registry.closeKey();
         }
-        if (registry.openKey(ProgramKey, true)) {
-            registry.writeString("", "Vantor");
-            registry.writeString("Version", Version);
-            registry.writeString("Build", "1.3.1.1");
-            registry.closeKey();
-        }
-        platform::Registry position(platform::RootKey::CurrentUser);
-        if (!position.openKey(ProgramKey, true))
-            return;
-        const int left = storedPosition(position, "Left");
-        if (left <= 0) {
-            platform::centreOnScreen(this);
-        } else {
-            move(kst::AtLeastOne(left), y());
-            const int top = storedPosition(position, "Top");
-            if (top <= 0)
-                platform::centreOnScreen(this);
-            else
-                move(kst::AtLeastOne(left), kst::AtLeastOne(top));
-        }
-        position.closeKey();
+        kst::WriteProgramIdentity(ProgramKey, "Vantor", Version, "1.3.1.1");
+        kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
         showError(QString::fromLocal8Bit(error.what()));
     }
@@ -236,12 +212,7 @@ void TfMain::FormCloseQuery(bool &canClose)
 void TfMain::FormClose()
 {
     try {
-        platform::Registry position(platform::RootKey::CurrentUser);
-        if (!position.openKey(ProgramKey, true))
-            return;
-        position.writeString("Left", platform::intToStr(kst::AtLeastOne(x())));
-        position.writeString("Top", platform::intToStr(kst::AtLeastOne(y())));
-        position.closeKey();
+        kst::StoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
         showError(QString::fromLocal8Bit(error.what()));
     }

@@ -3,7 +3,7 @@
 #include "vantor/ui/RMmain.h"
 
 #include "vantor/ui/chat_label.h"
-#include "vantor/ui/form_font.h"
+#include "platform/ui/form_font.h"
 #include "vantor/ui/scene_picture.h"
 
 #include "common/ui/folder_dialog.h"
@@ -67,7 +67,7 @@ void TfMain::createComponents()
     setWindowTitle(m_caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(ClientWidth, ClientHeight);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" &Game Settings "), this);

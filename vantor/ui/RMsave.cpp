@@ -1,6 +1,6 @@
 #include "vantor/ui/RMsave.h"
 
-#include "vantor/ui/form_font.h"
+#include "platform/ui/form_font.h"
 
 #include "platform/ui/application.h"
 
@@ -18,7 +18,7 @@ TfSaveS::TfSaveS(QWidget *parent)
     setWindowTitle(QStringLiteral("Save Colour Scheme"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(formFont());
+    setFont(platform::formFont());
     setFixedSize(264, 114);
 
     Label13 = new QLabel(QStringLiteral("Colour Scheme:"), this);

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 
-namespace dravik {
+namespace platform {
 
 // The forms are laid out in fixed pixel positions, so their font is given in pixels too: the
 // system's family at 11 pixels, the height the layout was made for, whatever the screen's DPI.
@@ -14,4 +14,4 @@ inline QFont formFont()
     return font;
 }
 
-} // namespace dravik
+} // namespace platform
