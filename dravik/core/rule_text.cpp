@@ -3,7 +3,6 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -159,8 +158,7 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
-    static std::atomic<std::uint64_t> preparations { 0 };
-    m_serial = preparations.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_phraseSetKnown = false;
     m_text = text;
     m_lower.resize(text.size());
     lowerInto(m_lower.data(), text.data(), text.size());

@@ -33,9 +33,17 @@ public:
     std::size_t firstApostrophe() const { return m_apostrophe; }
     // lower() starts with the lower-cased character name (always true for an empty name).
     bool startsWithName() const { return m_startsWithName; }
-    // A number that no other preparation of a line had: the key under which a rule table may keep
-    // what it found in this line.
-    std::uint64_t serial() const { return m_serial; }
+    // The set of phrases (a bit each) that a rule table finds in one pass over the line, kept with
+    // the line so that the table's rules, tried one after another on it, share that pass: find runs
+    // at the first call after prepare(), later calls give its result.
+    template<typename Find> std::uint32_t phraseSet(Find find) const
+    {
+        if (!m_phraseSetKnown) {
+            m_phraseSet = find(*this);
+            m_phraseSetKnown = true;
+        }
+        return m_phraseSet;
+    }
 
 private:
     std::string_view m_text;
@@ -43,7 +51,8 @@ private:
     std::size_t m_unquoted = 0;
     std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
-    std::uint64_t m_serial = 0;
+    mutable std::uint32_t m_phraseSet = 0;
+    mutable bool m_phraseSetKnown = false;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };
