@@ -241,7 +241,13 @@ int StatTable::rowOfKey(const std::string &key) const
 
 int StatTable::findRow(std::string_view name) const
 {
-    return rowOfKey(platform::lowerCase(name));
+    // Lower-cased into a buffer the table keeps: a lookup allocates nothing once it has grown.
+    m_lookupKey.assign(name);
+    for (char &c : m_lookupKey) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    return rowOfKey(m_lookupKey);
 }
 
 void StatTable::setLastRowCell(int column, std::string_view text)

@@ -119,6 +119,7 @@ private:
     mutable std::string m_missKey;
     mutable int m_missIndex = 0;
     mutable std::uint64_t m_missVersion = ~std::uint64_t(0);
+    mutable std::string m_lookupKey; // findRow's lower-cased name
 };
 
 } // namespace dravik
