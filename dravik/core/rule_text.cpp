@@ -36,44 +36,13 @@ bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
     return true;
 }
 
-// How rare a byte of a phrase is in game text (higher is rarer): the search looks for the phrase's
-// rarest byte first, so that a frequent first letter costs no stop at every word.
-struct Rarity
-{
-    unsigned char of[256];
-    constexpr Rarity()
-        : of()
-    {
-        // Blanks and full stops end or part nearly every line; then the letters by frequency.
-        constexpr char common[] = " .etaoinshrdlcumwfgypbvkjxqz";
-        for (int c = 0; c < 256; ++c)
-            of[c] = 100;
-        for (int i = 0; common[i]; ++i) {
-            of[static_cast<unsigned char>(common[i])] = static_cast<unsigned char>(i);
-            if (common[i] >= 'a' && common[i] <= 'z')
-                of[static_cast<unsigned char>(common[i] - 'a' + 'A')] = static_cast<unsigned char>(i);
-        }
-    }
-};
-constexpr Rarity rarity;
-
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
 int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
     std::size_t firstStart = 0, std::size_t forcedAnchor = std::string_view::npos)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
-    // The first byte that is neither a letter nor blank nor full stop, else the rarest of the first
-    // few: a short look, since the phrase is looked at for every line.
-    constexpr std::size_t Look = 12;
-    std::size_t anchor = forcedAnchor == std::string_view::npos ? 0 : forcedAnchor;
-    for (std::size_t i = 0; forcedAnchor == std::string_view::npos && i < phrase.size() && i < Look; ++i) {
-        const unsigned char rank = rarity.of[static_cast<unsigned char>(phrase[i])];
-        if (rank > rarity.of[static_cast<unsigned char>(phrase[anchor])])
-            anchor = i;
-        if (rank == 100)
-            break;
-    }
+    const std::size_t anchor = forcedAnchor == std::string_view::npos ? RarestByte(phrase) : forcedAnchor;
     const char wanted = folded(phrase[anchor]);
     const std::size_t lastStart = length - phrase.size();
     std::size_t at = firstStart; // the next start to try
@@ -190,6 +159,13 @@ bool StartsWith(const RuleLine &line, std::string_view first, std::string_view s
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
     return findInLine(line, searchedLength(line, phrase), phrase);
+}
+
+int ContainsUnquoted(const RuleLine &line, const Needle &needle)
+{
+    if (needle.apostrophe)
+        return ContainsUnquoted(line, needle.text);
+    return findFolded(line.lower(), line.unquotedLength(), needle.text, 0, needle.anchor);
 }
 
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)

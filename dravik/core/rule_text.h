@@ -57,12 +57,53 @@ private:
     std::string m_lowerName;
 };
 
+// The index of the byte of phrase that a search looks for first: the first byte that is neither a
+// letter nor blank nor full stop, else the least common in game text of the first few bytes (a
+// short look, since the phrase is looked at for every line). Any index finds the same places;
+// this one makes the fewest stops.
+constexpr std::size_t RarestByte(std::string_view phrase)
+{
+    // Blanks and full stops end or part nearly every line; then the letters by frequency.
+    constexpr std::string_view common = " .etaoinshrdlcumwfgypbvkjxqz";
+    constexpr std::size_t Rare = 100;
+    auto rank = [&](char c) {
+        const char lower = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+        const std::size_t at = common.find(lower);
+        return at == std::string_view::npos ? Rare : at;
+    };
+    constexpr std::size_t Look = 12;
+    std::size_t anchor = 0;
+    for (std::size_t i = 0; i < phrase.size() && i < Look; ++i) {
+        const std::size_t r = rank(phrase[i]);
+        if (r > rank(phrase[anchor]))
+            anchor = i;
+        if (r == Rare)
+            break;
+    }
+    return anchor;
+}
+
+// A phrase of a test that runs on nearly every line, with what its search needs worked out where
+// it is written.
+struct Needle
+{
+    consteval Needle(std::string_view phrase)
+        : text(phrase)
+        , anchor(RarestByte(phrase))
+        , apostrophe(phrase.find('\'') != std::string_view::npos)
+    { }
+    std::string_view text;
+    std::size_t anchor;
+    bool apostrophe;
+};
+
 // *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
 bool StartsWith(const RuleLine &line, std::string_view phrase);
 // *starts with* first + second (for the phrases built from CharacterName), without joining them.
 bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
+int ContainsUnquoted(const RuleLine &line, const Needle &needle);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase);
 
