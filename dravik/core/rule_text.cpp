@@ -103,10 +103,10 @@ void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
 }
 
 // A phrase with an apostrophe searches the whole line and can only lie where the line has one: it
-// is looked for from the line's first apostrophe on.
-int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+// is looked for from the line's first apostrophe on. quote: the phrase's first apostrophe, null
+// without one.
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase, const void *quote)
 {
-    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
     if (!quote)
         return findFolded(line.lower(), length, phrase);
     if (line.firstApostrophe() == std::string_view::npos)
@@ -114,6 +114,11 @@ int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase
     const std::size_t inPhrase = static_cast<std::size_t>(static_cast<const char *>(quote) - phrase.data());
     const std::size_t firstStart = line.firstApostrophe() >= inPhrase ? line.firstApostrophe() - inPhrase : 0;
     return findFolded(line.lower(), length, phrase, firstStart, inPhrase);
+}
+
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+{
+    return findInLine(line, length, phrase, std::memchr(phrase.data(), '\'', phrase.size()));
 }
 
 std::string cut(std::string_view text, int p, bool emptyWithout)
@@ -158,7 +163,9 @@ bool StartsWith(const RuleLine &line, std::string_view first, std::string_view s
 
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
-    return findInLine(line, searchedLength(line, phrase), phrase);
+    // The phrase's apostrophe decides both how much of the line is searched and where.
+    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
+    return findInLine(line, quote ? line.lower().size() : line.unquotedLength(), phrase, quote);
 }
 
 int ContainsUnquoted(const RuleLine &line, const Needle &needle)
