@@ -1,5 +1,6 @@
 #include "common/text_helpers.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace kst {
@@ -20,9 +21,19 @@ int posNoCase(std::string_view sub, std::string_view s)
         return 0;
     const char first = folded(sub.front());
     const std::size_t lastStart = s.size() - sub.size();
+    // A letter matches itself and its capital, which differ in the 0x20 bit only; any other
+    // byte only itself, found by memchr.
+    const bool letter = first >= 'a' && first <= 'z';
     for (std::size_t at = 0; at <= lastStart; ++at) {
-        if (folded(s[at]) != first)
-            continue;
+        if (letter) {
+            if ((s[at] | 0x20) != first)
+                continue;
+        } else {
+            const void *hit = std::memchr(s.data() + at, first, lastStart - at + 1);
+            if (!hit)
+                return 0;
+            at = static_cast<std::size_t>(static_cast<const char *>(hit) - s.data());
+        }
         std::size_t i = 1;
         while (i < sub.size() && folded(s[at + i]) == folded(sub[i]))
             ++i;
@@ -60,7 +71,14 @@ int PosNoCaseUnquoted(std::string_view sub, std::string_view s)
 {
     if (sub.find('\'') != std::string_view::npos)
         return posNoCase(sub, s);
-    const std::string_view::size_type quote = s.find(" '");
+    // The first blank-apostrophe pair, looked for by its apostrophe (blanks are everywhere).
+    std::string_view::size_type quote = std::string_view::npos;
+    for (std::size_t at = s.find('\''); at != std::string_view::npos; at = s.find('\'', at + 1)) {
+        if (at > 0 && s[at - 1] == ' ') {
+            quote = at - 1;
+            break;
+        }
+    }
     return posNoCase(sub, s.substr(0, quote));
 }
 

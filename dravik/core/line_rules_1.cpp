@@ -34,7 +34,8 @@ constexpr char Feared[] = "Feared";
 
 bool savedTest(const RunState &, const RuleLine &line)
 {
-    return ContainsUnquoted(line, "saved.") > 0 && ContainsUnquoted(line, "spell set") == 0;
+    static constexpr Needle Saved("saved.");
+    return ContainsUnquoted(line, Saved) > 0 && ContainsUnquoted(line, "spell set") == 0;
 }
 
 bool skillIncreasedTest(const RunState &, const RuleLine &line)

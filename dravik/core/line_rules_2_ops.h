@@ -47,8 +47,7 @@ inline void writeChat(RunState &run, bool chatKind)
 // The counting rule of the tables: the cell read as a number (1 when it is not one) plus 1.
 inline void plusOne(StatTable &grid, int row, int column)
 {
-    grid.setCell(
-        row, column, platform::intToStr(std::int64_t(platform::strToIntDef(grid.cell(row, column), 1)) + 1));
+    AddToCell(grid, row, column, 1, 1);
 }
 
 // Rules 45-90 (line_rules_2_results.cpp).

@@ -71,14 +71,10 @@ SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
 
 SoughtSet SoughtIn(const RuleLine &line)
 {
-    // The rules 101-125 ask one after another about the same line: the set of the last line is kept.
-    thread_local std::uint64_t lastLine = 0;
-    thread_local SoughtSet lastSet = 0;
-    if (line.serial() != lastLine || lastLine == 0) {
-        lastSet = FindSought(line.lower(), line.unquotedLength());
-        lastLine = line.serial();
-    }
-    return lastSet;
+    // The rules 101-125 ask one after another about the same line: the line keeps the set.
+    static_assert(sizeof(SoughtSet) <= sizeof(std::uint32_t));
+    return line.phraseSet(
+        [](const RuleLine &prepared) { return FindSought(prepared.lower(), prepared.unquotedLength()); });
 }
 
 } // namespace dravik::rules2

@@ -85,8 +85,8 @@ constexpr SoughtSet bit(Sought sought)
     return SoughtSet(1) << static_cast<unsigned>(sought);
 }
 
-// The phrases that the line holds. The set of the last line asked for is kept, so that the rules
-// tried one after another on a line share one pass.
+// The phrases that the line holds. The prepared line keeps the set, so that the rules tried one
+// after another on it share one pass.
 SoughtSet SoughtIn(const RuleLine &line);
 
 // The pass itself, for the tests.

@@ -23,9 +23,8 @@ template<typename Mask> void setBit(Mask &mask, std::size_t index)
     mask[index / 64] |= std::uint64_t(1) << (index % 64);
 }
 
-} // namespace
-
-bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
+// RuleHolds, inlined where a line tries its candidates.
+inline bool ruleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
 {
     if (rule.test)
         return rule.test(run, line);
@@ -34,6 +33,13 @@ bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
+{
+    return ruleHolds(rule, run, line);
 }
 
 RuleDispatch::RuleDispatch(RuleTable rules)
@@ -141,7 +147,7 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
         std::uint64_t bits = candidates[w];
         while (bits) {
             const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            if (RuleHolds(m_rules[index], run, line))
+            if (ruleHolds(m_rules[index], run, line))
                 return static_cast<int>(index);
             bits &= bits - 1;
         }
@@ -152,7 +158,7 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
 int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
 {
     for (std::size_t index = 0; index < rules.size(); ++index) {
-        if (RuleHolds(rules[index], run, line))
+        if (ruleHolds(rules[index], run, line))
             return static_cast<int>(index);
     }
     return -1;

@@ -3,7 +3,6 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -37,44 +36,13 @@ bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
     return true;
 }
 
-// How rare a byte of a phrase is in game text (higher is rarer): the search looks for the phrase's
-// rarest byte first, so that a frequent first letter costs no stop at every word.
-struct Rarity
-{
-    unsigned char of[256];
-    constexpr Rarity()
-        : of()
-    {
-        // Blanks and full stops end or part nearly every line; then the letters by frequency.
-        constexpr char common[] = " .etaoinshrdlcumwfgypbvkjxqz";
-        for (int c = 0; c < 256; ++c)
-            of[c] = 100;
-        for (int i = 0; common[i]; ++i) {
-            of[static_cast<unsigned char>(common[i])] = static_cast<unsigned char>(i);
-            if (common[i] >= 'a' && common[i] <= 'z')
-                of[static_cast<unsigned char>(common[i] - 'a' + 'A')] = static_cast<unsigned char>(i);
-        }
-    }
-};
-constexpr Rarity rarity;
-
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
 int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
     std::size_t firstStart = 0, std::size_t forcedAnchor = std::string_view::npos)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
-    // The first byte that is neither a letter nor blank nor full stop, else the rarest of the first
-    // few: a short look, since the phrase is looked at for every line.
-    constexpr std::size_t Look = 12;
-    std::size_t anchor = forcedAnchor == std::string_view::npos ? 0 : forcedAnchor;
-    for (std::size_t i = 0; forcedAnchor == std::string_view::npos && i < phrase.size() && i < Look; ++i) {
-        const unsigned char rank = rarity.of[static_cast<unsigned char>(phrase[i])];
-        if (rank > rarity.of[static_cast<unsigned char>(phrase[anchor])])
-            anchor = i;
-        if (rank == 100)
-            break;
-    }
+    const std::size_t anchor = forcedAnchor == std::string_view::npos ? RarestByte(phrase) : forcedAnchor;
     const char wanted = folded(phrase[anchor]);
     const std::size_t lastStart = length - phrase.size();
     std::size_t at = firstStart; // the next start to try
@@ -135,10 +103,10 @@ void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
 }
 
 // A phrase with an apostrophe searches the whole line and can only lie where the line has one: it
-// is looked for from the line's first apostrophe on.
-int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+// is looked for from the line's first apostrophe on. quote: the phrase's first apostrophe, null
+// without one.
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase, const void *quote)
 {
-    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
     if (!quote)
         return findFolded(line.lower(), length, phrase);
     if (line.firstApostrophe() == std::string_view::npos)
@@ -146,6 +114,11 @@ int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase
     const std::size_t inPhrase = static_cast<std::size_t>(static_cast<const char *>(quote) - phrase.data());
     const std::size_t firstStart = line.firstApostrophe() >= inPhrase ? line.firstApostrophe() - inPhrase : 0;
     return findFolded(line.lower(), length, phrase, firstStart, inPhrase);
+}
+
+int findInLine(const RuleLine &line, std::size_t length, std::string_view phrase)
+{
+    return findInLine(line, length, phrase, std::memchr(phrase.data(), '\'', phrase.size()));
 }
 
 std::string cut(std::string_view text, int p, bool emptyWithout)
@@ -159,8 +132,7 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
-    static std::atomic<std::uint64_t> preparations { 0 };
-    m_serial = preparations.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_phraseSetKnown = false;
     m_text = text;
     m_lower.resize(text.size());
     lowerInto(m_lower.data(), text.data(), text.size());
@@ -191,7 +163,16 @@ bool StartsWith(const RuleLine &line, std::string_view first, std::string_view s
 
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
-    return findInLine(line, searchedLength(line, phrase), phrase);
+    // The phrase's apostrophe decides both how much of the line is searched and where.
+    const void *quote = std::memchr(phrase.data(), '\'', phrase.size());
+    return findInLine(line, quote ? line.lower().size() : line.unquotedLength(), phrase, quote);
+}
+
+int ContainsUnquoted(const RuleLine &line, const Needle &needle)
+{
+    if (needle.apostrophe)
+        return ContainsUnquoted(line, needle.text);
+    return findFolded(line.lower(), line.unquotedLength(), needle.text, 0, needle.anchor);
 }
 
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)

@@ -33,9 +33,17 @@ public:
     std::size_t firstApostrophe() const { return m_apostrophe; }
     // lower() starts with the lower-cased character name (always true for an empty name).
     bool startsWithName() const { return m_startsWithName; }
-    // A number that no other preparation of a line had: the key under which a rule table may keep
-    // what it found in this line.
-    std::uint64_t serial() const { return m_serial; }
+    // The set of phrases (a bit each) that a rule table finds in one pass over the line, kept with
+    // the line so that the table's rules, tried one after another on it, share that pass: find runs
+    // at the first call after prepare(), later calls give its result.
+    template<typename Find> std::uint32_t phraseSet(Find find) const
+    {
+        if (!m_phraseSetKnown) {
+            m_phraseSet = find(*this);
+            m_phraseSetKnown = true;
+        }
+        return m_phraseSet;
+    }
 
 private:
     std::string_view m_text;
@@ -43,9 +51,50 @@ private:
     std::size_t m_unquoted = 0;
     std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
-    std::uint64_t m_serial = 0;
+    mutable std::uint32_t m_phraseSet = 0;
+    mutable bool m_phraseSetKnown = false;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
+};
+
+// The index of the byte of phrase that a search looks for first: the first byte that is neither a
+// letter nor blank nor full stop, else the least common in game text of the first few bytes (a
+// short look, since the phrase is looked at for every line). Any index finds the same places;
+// this one makes the fewest stops.
+constexpr std::size_t RarestByte(std::string_view phrase)
+{
+    // Blanks and full stops end or part nearly every line; then the letters by frequency.
+    constexpr std::string_view common = " .etaoinshrdlcumwfgypbvkjxqz";
+    constexpr std::size_t Rare = 100;
+    auto rank = [&](char c) {
+        const char lower = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+        const std::size_t at = common.find(lower);
+        return at == std::string_view::npos ? Rare : at;
+    };
+    constexpr std::size_t Look = 12;
+    std::size_t anchor = 0;
+    for (std::size_t i = 0; i < phrase.size() && i < Look; ++i) {
+        const std::size_t r = rank(phrase[i]);
+        if (r > rank(phrase[anchor]))
+            anchor = i;
+        if (r == Rare)
+            break;
+    }
+    return anchor;
+}
+
+// A phrase of a test that runs on nearly every line, with what its search needs worked out where
+// it is written.
+struct Needle
+{
+    consteval Needle(std::string_view phrase)
+        : text(phrase)
+        , anchor(RarestByte(phrase))
+        , apostrophe(phrase.find('\'') != std::string_view::npos)
+    { }
+    std::string_view text;
+    std::size_t anchor;
+    bool apostrophe;
 };
 
 // *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
@@ -54,6 +103,7 @@ bool StartsWith(const RuleLine &line, std::string_view phrase);
 bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
+int ContainsUnquoted(const RuleLine &line, const Needle &needle);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase);
 

@@ -51,6 +51,7 @@ void StatTable::reset()
     m_headerRow = m_headers;
     m_sequence.pushBack(newRow());
     ++m_version;
+    ++m_layout;
 }
 
 void StatTable::cutColumns(int columns)
@@ -122,6 +123,7 @@ void StatTable::setFirstCell(int row, std::string_view text)
 {
     const RowId id = idOfRow(row);
     m_rows[id][0] = text;
+    ++m_layout;
     std::string key = platform::lowerCase(text);
     if (key == m_keys[id])
         return;
@@ -241,7 +243,32 @@ int StatTable::rowOfKey(const std::string &key) const
 
 int StatTable::findRow(std::string_view name) const
 {
-    return rowOfKey(platform::lowerCase(name));
+    // Lower-cased into a buffer the table keeps: a lookup allocates nothing once it has grown.
+    m_lookupKey.assign(name);
+    for (char &c : m_lookupKey) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    // Rules look the same few names up again and again, with only cells written in between.
+    FoundRow &slot = m_found[slotOf(m_lookupKey)];
+    if (slot.layout == m_layout && slot.row > 0 && slot.key == m_lookupKey)
+        return slot.row;
+    const int row = rowOfKey(m_lookupKey);
+    if (row > 0) {
+        slot.key = m_lookupKey;
+        slot.row = row;
+        slot.layout = m_layout;
+    }
+    return row;
+}
+
+std::size_t StatTable::slotOf(const std::string &key)
+{
+    if (key.empty())
+        return 0;
+    const std::size_t mix = key.size() * 31 + static_cast<unsigned char>(key.front()) * 7
+        + static_cast<unsigned char>(key.back());
+    return mix % FoundSlots;
 }
 
 void StatTable::setLastRowCell(int column, std::string_view text)
@@ -267,6 +294,7 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
             setKey(id, std::move(key));
             m_sequence.insert(index, id);
             ++m_version;
+            ++m_layout;
             return;
         }
         // The name is there already (the writer did not look it up): the new row stays behind
@@ -279,6 +307,7 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
         m_sequence.pushBack(id);
         indexKey(id);
         ++m_version;
+        ++m_layout;
     }
     for (std::size_t c = 0; c < cells.size(); ++c)
         setLastRowCell(static_cast<int>(c), cells[c]);
@@ -302,6 +331,7 @@ void StatTable::placeRow(std::string_view name)
         }
     }
     ++m_version;
+    ++m_layout;
 }
 
 void StatTable::reorderRows(const std::vector<int> &order)
@@ -322,6 +352,7 @@ void StatTable::reorderRows(const std::vector<int> &order)
     m_sequence.assign(reordered);
     checkOrdered();
     ++m_version;
+    ++m_layout;
 }
 
 } // namespace dravik

@@ -14,6 +14,7 @@
 
 #include "dravik/core/row_sequence.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -119,6 +120,19 @@ private:
     mutable std::string m_missKey;
     mutable int m_missIndex = 0;
     mutable std::uint64_t m_missVersion = ~std::uint64_t(0);
+    mutable std::string m_lookupKey; // findRow's lower-cased name
+    // Grows whenever rows move, come, go or get another first cell: what findRow found under the
+    // same layout still holds. Cell writes in other columns leave it.
+    std::uint64_t m_layout = 0;
+    struct FoundRow
+    {
+        std::string key;
+        int row = 0;
+        std::uint64_t layout = ~std::uint64_t(0);
+    };
+    static constexpr std::size_t FoundSlots = 8;
+    static std::size_t slotOf(const std::string &key);
+    mutable std::array<FoundRow, FoundSlots> m_found;
 };
 
 } // namespace dravik

@@ -4,7 +4,9 @@
 #include "dravik/core/text_helpers.h"
 #include "platform/text.h"
 
+#include <charconv>
 #include <limits>
+#include <string_view>
 
 namespace dravik {
 
@@ -12,15 +14,24 @@ namespace {
 
 const std::string Unknown = "?";
 
-// The cell read as an integer (def when it is none) plus n, as decimal text.
-std::string plus(const std::string &cell, std::int64_t n, std::int32_t def)
+// A count as the tables write it: one to nine digits without a leading zero (or "0"), which
+// strToIntDef reads as the same number.
+bool readPlainCount(const std::string &cell, std::int64_t &value)
 {
-    return platform::intToStr(std::int64_t(platform::strToIntDef(cell, def)) + n);
+    if (cell.empty() || cell.size() > 9 || (cell[0] == '0' && cell.size() > 1))
+        return false;
+    value = 0;
+    for (char c : cell) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
 }
 
 void addTo(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
 {
-    table.setCell(row, column, plus(table.cell(row, column), n, def));
+    AddToCell(table, row, column, n, def);
 }
 
 // A text value replaces its cell unless it is exactly "?".
@@ -62,6 +73,18 @@ int countEntries(const std::string &list, int limit)
 int FindRow(const StatTable &table, const std::string &name)
 {
     return table.findRow(name);
+}
+
+void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
+{
+    const std::string &cell = table.cell(row, column);
+    std::int64_t value = 0;
+    if (!readPlainCount(cell, value))
+        value = platform::strToIntDef(cell, def);
+    // As platform::intToStr writes it, without a string of its own.
+    char text[24];
+    const char *end = std::to_chars(text, text + sizeof text, value + n).ptr;
+    table.setCell(row, column, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void SetLastRowCell(StatTable &table, int column, const std::string &text)

@@ -17,6 +17,10 @@ void SetLastRowCell(StatTable &table, int column, const std::string &text);
 void AppendRow(StatTable &table, const std::vector<std::string> &cells);
 void PlaceRow(StatTable &table, const std::string &name);
 
+// The counting of the tables: the cell read as an integer (def when it is none) plus n, written
+// back as decimal text.
+void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def);
+
 // Found row: column 1 + n (default 1). New row: name, n.
 void AddCount(StatTable &table, const std::string &name, std::int64_t n);
 void CountOne(StatTable &table, const std::string &name);
