@@ -1,7 +1,7 @@
 #pragma once
 
 // The suite's common library in one include: command line, single-instance guard, text, file and
-// shell helpers, game-folder search and server display names. The folder dialog lives apart, in
+// shell helpers, game-folder search, server display names and the programs' own keys. The folder dialog lives apart, in
 // common/ui/folder_dialog.h, as the only part that needs widgets.
 
 #include "common/already_running.h"
@@ -9,5 +9,6 @@
 #include "common/file_and_shell.h"
 #include "common/folder_dialog_interface.h"
 #include "common/game_folder.h"
+#include "common/program_keys.h"
 #include "common/server_names.h"
 #include "common/text_helpers.h"

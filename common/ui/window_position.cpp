@@ -19,18 +19,6 @@ int storedPosition(const platform::Registry &key, const char *name)
 
 } // namespace
 
-void WriteProgramIdentity(
-    const std::string &programKey, const std::string &title, const std::string &version, const std::string &build)
-{
-    platform::Registry identity(platform::RootKey::LocalMachine);
-    if (!identity.openKey(programKey, true))
-        return;
-    identity.writeString("", title);
-    identity.writeString("Version", version);
-    identity.writeString("Build", build);
-    identity.closeKey();
-}
-
 bool RestoreWindowPosition(QWidget *window, const std::string &programKey)
 {
     platform::Registry position(platform::RootKey::CurrentUser);

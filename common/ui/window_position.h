@@ -1,19 +1,13 @@
 #pragma once
 
-// What each program keeps under its own key of the suite: its identity in HKEY_LOCAL_MACHINE and
-// its window's place in HKEY_CURRENT_USER. Store failures other than a key that cannot be opened
-// throw the store's error.
+// Where each program's window stands, kept under the program's own key of the suite in
+// HKEY_CURRENT_USER. Store failures other than a key that cannot be opened throw the store's error.
 
 #include <string>
 
 class QWidget;
 
 namespace kst {
-
-// The default value := title, "Version" := version, "Build" := build; skipped without a word when
-// the key cannot be opened.
-void WriteProgramIdentity(
-    const std::string &programKey, const std::string &title, const std::string &version, const std::string &build);
 
 // "Left" first: missing, not a number or not positive centres the window and "Top" is not read;
 // otherwise the left edge is applied and "Top" read by the same rule. False, leaving the window

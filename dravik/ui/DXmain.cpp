@@ -32,7 +32,6 @@ namespace dravik {
 
 namespace {
 
-constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Dravik.exe";
 constexpr const char *Version = "1.3";
 // Stop and the close box answer within this time while a run reads lines.
 constexpr std::chrono::milliseconds EventInterval(30);
@@ -164,12 +163,7 @@ void TfMain::FormActivate()
             ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
         runSetUpStep([&] {
-            platform::Registry key(platform::RootKey::LocalMachine);
-            if (key.openKey(AppPathsKey, true)) {
-                key.writeString("", m_programFile);
-                key.writeString("Path", ProgramFolder);
-                key.closeKey();
-            }
+            kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder);
         });
         runSetUpStep([&] {
             const AppliedSettings applied = ApplySettings(

@@ -5,6 +5,7 @@
 #include "dravik/ui/DXauto.h"
 #include "dravik/ui/DXopts.h"
 #include "platform/ui/form_font.h"
+#include "platform/ui/form_parts.h"
 #include "dravik/ui/stat_grid.h"
 
 #include "common/ui/folder_dialog.h"
@@ -31,6 +32,9 @@
 namespace dravik {
 
 namespace {
+
+using platform::makeButton;
+using platform::makeLabel;
 
 constexpr int ClientWidth = 632;
 constexpr int ClientHeight = 453;
@@ -68,27 +72,6 @@ constexpr std::array<GridDesign, TableCount> GridDesigns = { {
     { TableId::gEvents, 266 },
     { TableId::gGuild, 106 },
 } };
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &place)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(place);
-    return label;
-}
-
-QPushButton *makeButton(
-    QWidget *parent, const char *name, const char *caption, const char *hint, const QRect &place)
-{
-    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setGeometry(place);
-    // Enter presses the focused button, as on the system the program comes from.
-    button->setAutoDefault(true);
-    return button;
-}
 
 } // namespace
 

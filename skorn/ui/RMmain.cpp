@@ -28,7 +28,6 @@ namespace skorn {
 
 namespace {
 
-constexpr const char *AppPathsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Skorn.exe";
 constexpr const char *Version = "1.3";
 
 } // namespace
@@ -117,12 +116,7 @@ void TfMain::FormActivate()
             cleaner.ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
         runSetUpStep([&] {
-            platform::Registry key(platform::RootKey::LocalMachine);
-            if (key.openKey(AppPathsKey, true)) {
-                key.writeString("", m_programFile);
-                key.writeString("Path", cleaner.ProgramFolder);
-                key.closeKey();
-            }
+            kst::RegisterAppPath("Skorn.exe", m_programFile, cleaner.ProgramFolder);
         });
         runSetUpStep([&] { kst::UpdateServerNames(cleaner.ProgramFolder); });
         runSetUpStep([&] { RefreshCharacters(0); });

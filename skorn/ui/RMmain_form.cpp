@@ -2,6 +2,8 @@
 
 #include "skorn/ui/RMmain.h"
 
+#include "platform/ui/form_parts.h"
+
 #include "common/ui/folder_dialog.h"
 
 #include <QAction>
@@ -18,6 +20,9 @@ namespace skorn {
 
 namespace {
 
+using platform::makeButton;
+using platform::makeLabel;
+
 constexpr int ClientWidth = 632;
 constexpr int ClientHeight = 453;
 constexpr int StatusHeight = 19;
@@ -28,26 +33,6 @@ QFont fontOfHeight(int pixels)
     QFont font = QGuiApplication::font();
     font.setPixelSize(pixels);
     return font;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, const QRect &place)
-{
-    auto *label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(place);
-    return label;
-}
-
-QPushButton *makeButton(
-    QWidget *parent, const char *name, const char *caption, const char *hint, const QRect &place)
-{
-    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setGeometry(place);
-    button->setAutoDefault(true);
-    return button;
 }
 
 QListWidget *makeFileList(QWidget *parent, const char *name)

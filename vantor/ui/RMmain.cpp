@@ -36,7 +36,6 @@ namespace vantor {
 
 namespace {
 
-constexpr const char *AppPathsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Vantor.exe";
 constexpr const char *Version = "1.3";
 
 } // namespace
@@ -105,12 +104,7 @@ void TfMain::FormCreate()
     // The form is made before the message loop runs: a failure of the store is shown as a
     // handler's failure would be, and the window keeps the platform's placement.
     try {
-        platform::Registry registry(platform::RootKey::LocalMachine);
-        if (registry.openKey(AppPathsKey, true)) {
-            registry.writeString("", m_programFile);
-            registry.writeString("Path", ProgramFolder);
-            registry.closeKey();
-        }
+        kst::RegisterAppPath("Vantor.exe", m_programFile, ProgramFolder);
         kst::WriteProgramIdentity(ProgramKey, "Vantor", Version, "1.3.1.1");
         kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {

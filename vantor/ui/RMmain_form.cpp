@@ -4,6 +4,7 @@
 
 #include "vantor/ui/chat_label.h"
 #include "platform/ui/form_font.h"
+#include "platform/ui/form_parts.h"
 #include "vantor/ui/scene_picture.h"
 
 #include "common/ui/folder_dialog.h"
@@ -23,6 +24,8 @@ namespace vantor {
 
 namespace {
 
+using platform::makeButton;
+
 constexpr int ClientWidth = 632;
 constexpr int ClientHeight = 453;
 constexpr int StatusHeight = 19;
@@ -35,18 +38,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, const 
     label->setObjectName(QString::fromLatin1(name));
     label->setToolTip(QString::fromLatin1(hint));
     return label;
-}
-
-QPushButton *makeButton(
-    QWidget *parent, const char *name, const char *caption, const char *hint, const QRect &place)
-{
-    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setGeometry(place);
-    // Enter presses the focused button, as on the system the program comes from.
-    button->setAutoDefault(true);
-    return button;
 }
 
 QCheckBox *makeSwitch(
