@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace platform {
@@ -29,6 +31,9 @@ public:
     // The writes of an open group, made again on the file as it is when the group is committed,
     // unless the file is still the one the group started from.
     std::vector<std::function<bool(Document &)>> edits;
+    // The edit that last set each key of the group, while nothing was erased since: a key set again
+    // only changes that edit's value, so a long group (the player list's) keeps one edit a key.
+    std::unordered_map<std::string, std::size_t> setAt;
 };
 
 namespace {
@@ -168,11 +173,20 @@ void IniFile::store(const std::vector<std::function<bool(Document &)>> &edits, s
     }
 }
 
-void IniFile::edit(const std::function<bool(Document &)> &change)
+void IniFile::edit(const std::function<bool(Document &)> &change, const std::string &setsKey)
 {
     if (m_pending) {
         m_pending->changed = change(*m_pending) || m_pending->changed;
-        m_pending->edits.push_back(change);
+        std::vector<std::function<bool(Document &)>> &edits = m_pending->edits;
+        if (setsKey.empty()) {
+            m_pending->setAt.clear();
+            edits.push_back(change);
+        } else if (const auto [at, added] = m_pending->setAt.try_emplace(setsKey, edits.size()); added) {
+            edits.push_back(change);
+        } else {
+            // Made again on a changed file, the one write with the last value gives what both did.
+            edits[at->second] = change;
+        }
         return;
     }
     m_kept.reset();
@@ -214,10 +228,12 @@ bool IniFile::readBool(const std::string &section, const std::string &key, bool 
 
 void IniFile::writeString(const std::string &section, const std::string &key, const std::string &value)
 {
-    edit([section, key, value](Document &doc) {
-        doc.content.setValue(section, key, value);
-        return true;
-    });
+    edit(
+        [section, key, value](Document &doc) {
+            doc.content.setValue(section, key, value);
+            return true;
+        },
+        std::to_string(section.size()) + ':' + section + key);
 }
 
 void IniFile::writeInteger(const std::string &section, const std::string &key, std::int32_t value)
@@ -300,6 +316,7 @@ void IniFile::commitUpdate()
     if (!group || !group->changed)
         return;
     const std::vector<std::function<bool(Document &)>> edits = std::move(group->edits);
+    group->setAt.clear();
     store(edits, std::move(group));
 }
 

@@ -98,7 +98,8 @@ private:
     const Document &current(std::unique_ptr<Document> &loaded) const;
     // Applies change (true when it changed something) to the group, else to the file, which is then
     // stored when it changed.
-    void edit(const std::function<bool(Document &)> &change);
+    // setsKey names the one key a write sets (empty for any other edit).
+    void edit(const std::function<bool(Document &)> &change, const std::string &setsKey = std::string());
 
     std::string m_fileName;
     std::unique_ptr<Document> m_pending;

@@ -640,6 +640,40 @@ TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
     EXPECT_EQ(readFile(path), "[Defaults]\r\nA=2\r\nLog=TRUE\r\n[TextColors]\r\nUser_1_Red=255\r\n");
 }
 
+// A long group (the player list's) that sets keys again and again, with an erase between: made
+// again on a file changed meanwhile, it gives what its single writes give on that file.
+TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
+{
+    TempFolder temp;
+    const std::string single = temp.file("single.ini");
+    const std::string grouped = temp.file("grouped.ini");
+    const std::string start = "[P.Ann]\r\nLevel=1\r\n[P.Bob]\r\nLevel=3\r\n";
+    writeFile(single, start);
+    writeFile(grouped, start);
+    const auto writes = [](IniFile &ini) {
+        for (int round = 1; round <= 50; ++round) {
+            ini.writeString("P.Ann", "Level", std::to_string(round));
+            ini.writeString("P.Cal", "Level", std::to_string(round));
+            ini.writeString("P.Cal", "Class", "Cleric");
+            if (round == 20)
+                ini.eraseSection("P.Cal");
+            if (round == 30)
+                ini.deleteKey("P.Ann", "Level");
+        }
+    };
+    IniFile group(grouped);
+    group.beginUpdate();
+    writes(group);
+    // Another program, meanwhile, and the same on the other file before its single writes.
+    IniFile(grouped).writeString("P.Bob", "Level", "4");
+    IniFile(single).writeString("P.Bob", "Level", "4");
+    group.commitUpdate();
+    IniFile one(single);
+    writes(one);
+    EXPECT_EQ(readFile(grouped), readFile(single));
+    EXPECT_EQ(readFile(single), "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
+}
+
 // A stopped or hung writer must not freeze the others: they give up with a clear error.
 TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
 {
