@@ -24,6 +24,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write refused because the file kept changing under it (a program outside the suite, such as
+// the game, rewriting it in place): nothing was written. The message names the file.
+class IniUnsettledError : public IniError
+{
+public:
+    using IniError::IniError;
+};
+
 class IniFile
 {
 public:
