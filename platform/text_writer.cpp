@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,6 +17,13 @@ constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
 IoError systemError(const std::string &path, int error)
 {
     return IoError(path + ": " + std::strerror(error));
+}
+
+// A regular file, or a character device (/dev/null, /dev/full) that a caller names on purpose; never
+// a FIFO or socket, which can block, nor a block device, which would be overwritten.
+bool writableTarget(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISCHR(mode);
 }
 
 } // namespace
@@ -32,10 +40,26 @@ TextWriter::~TextWriter()
 bool TextWriter::open(const std::string &path, Mode mode)
 {
     close();
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    // Opened without blocking: a FIFO in the file's place would otherwise hold the open (and later
+    // every write) until some other program reads it, and the run would never end.
+    const int flags
+        = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0)
         return false;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!writableTarget(info.st_mode))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return false;
+    }
     m_fd = fd;
     m_path = path;
     m_buffer.clear();

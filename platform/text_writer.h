@@ -23,7 +23,8 @@ public:
     TextWriter(const TextWriter &) = delete;
     TextWriter &operator=(const TextWriter &) = delete;
 
-    bool open(const std::string &path, Mode mode); // false when the file cannot be opened
+    // False when the file cannot be opened or is no regular file or character device (a FIFO, say).
+    bool open(const std::string &path, Mode mode);
     bool isOpen() const { return m_fd >= 0; }
     void writeLine(std::string_view line); // line + CR LF
     void write(std::string_view text);

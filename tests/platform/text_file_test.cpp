@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -168,13 +170,12 @@ TEST(TextReader, PipeIsReadAsItComes)
     // The lines come in two writes, the second after the reader has taken the first line.
     std::promise<void> firstLineTaken;
     std::thread writer([&] {
-        TextWriter pipe;
-        ASSERT_TRUE(pipe.open(path, TextWriter::Mode::Append));
-        pipe.write("a\r");
-        pipe.flush();
+        const int pipe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(pipe, 0);
+        EXPECT_EQ(::write(pipe, "a\r", 2), 2);
         firstLineTaken.get_future().wait();
-        pipe.write("\nb\nc");
-        pipe.close();
+        EXPECT_EQ(::write(pipe, "\nb\nc", 4), 4);
+        ::close(pipe);
     });
     TextReader reader;
     ASSERT_TRUE(reader.open(path));
@@ -353,6 +354,22 @@ TEST(TextWriter, OpenFailsWithoutThrowing)
     EXPECT_FALSE(writer.open(folder.file("no/such/folder.txt"), TextWriter::Mode::Append));
     EXPECT_FALSE(writer.open(folder.path(), TextWriter::Mode::Append));
     EXPECT_THROW(writer.writeLine("x"), IoError);
+}
+
+TEST(TextWriter, FifoIsRefusedAtOnce)
+{
+    TempFolder folder;
+    const std::string path = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    TextWriter writer;
+    for (const auto mode : { TextWriter::Mode::Rewrite, TextWriter::Mode::Append })
+        EXPECT_FALSE(writer.open(path, mode));
+    // With a reader on the other end, a full pipe would hold every write just the same.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(writer.open(path, TextWriter::Mode::Rewrite));
+    ::close(reader);
+    EXPECT_FALSE(writer.isOpen());
 }
 
 TEST(TextWriter, FullDiskThrowsOnFlushAndClose)

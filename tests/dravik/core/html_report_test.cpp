@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dravik::testing {
@@ -203,6 +204,17 @@ TEST_F(HtmlReportTest, ReportThatCannotBeCreatedIsAWarningAndTheRunGoesOn)
     EXPECT_TRUE(hasStatus("WARNING: Unable to generate log report!"));
     EXPECT_FALSE(hasStatusStarting("Generating Log Report"));
     EXPECT_EQ(status.lines().back(), "2 warnings reported"); // the report and Archery
+}
+
+TEST_F(HtmlReportTest, ReportInPlaceOfAFifoIsAWarningAndTheRunEnds)
+{
+    fillTables();
+    // Nobody reads the FIFO: opening it to write would wait for ever.
+    ASSERT_EQ(::mkfifo(inLogs("eqlog_Bob_tunare.html").c_str(), 0600), 0);
+    const RunOutcome outcome = endPhase();
+    EXPECT_FALSE(outcome.reportWritten);
+    EXPECT_TRUE(hasStatus("WARNING: Unable to generate log report!"));
+    EXPECT_FALSE(hasStatusStarting("Generating Log Report"));
 }
 
 TEST_F(HtmlReportTest, WriteFailureEndsTheRunWithTheErrorAndGivesTheWindowBack)
