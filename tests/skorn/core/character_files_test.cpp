@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace skorn;
 using namespace skorn_tests;
 using Names = std::vector<std::string>;
@@ -186,4 +188,18 @@ TEST(CharacterFiles, WildcardsInANameListOnlyThatName)
     EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B*b" }, ""),
         (Names { "B*b_tarew.ini", "UI_B*b_tarew.ini" }));
     EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B?b" }, ""), (Names { "B?b_tarew.ini" }));
+}
+
+TEST(CharacterList, AFolderPathHoldingASemicolonIsNotSplit)
+{
+    SkornFixture f;
+    // Split at its ";", the path would name the folder "other" beside the game folder's parent.
+    std::filesystem::create_directories(f.game.file("other"));
+    writeFile(f.game.file("other/Ann_tarew.ini"), "x");
+    const std::string game = f.game.path() + "/x;" + f.game.path() + "/other/";
+    std::filesystem::create_directories(game);
+    writeFile(game + "Bob_tarew.ini", "x");
+    writeFile(game + "Cid_tarew.opt", "x");
+    EXPECT_EQ(keys(ListCharacters(game, f.program.file("Kestrum.ini")).characters),
+        (Names { "tarew_Bob", "tarew_Cid" }));
 }
