@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -98,6 +99,12 @@ void TfMain::createComponents()
     gStatus->setObjectName(QStringLiteral("gStatus"));
     gStatus->setSizeGripEnabled(false);
     gStatus->setGeometry(0, ClientHeight - StatusHeight, ClientWidth, StatusHeight);
+    pDelete = new QProgressBar(gStatus);
+    pDelete->setObjectName(QStringLiteral("pDelete"));
+    pDelete->setFixedSize(200, StatusHeight - 4);
+    pDelete->setTextVisible(false);
+    gStatus->addPermanentWidget(pDelete);
+    pDelete->hide();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
