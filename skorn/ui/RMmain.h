@@ -97,6 +97,8 @@ private:
     void runSetUpStep(const std::function<void()> &step);
     void showException(const std::exception &error);
     void setStatus(const std::string &text);
+    // Shows the selected character's files as the cleaner listed them: bMerge, then showFiles.
+    void showCharacterFiles();
     // Fills cList from the cleaner with nothing selected, then explains.
     void showFiles();
     // The controls that start work or change the lists, off while Delete All runs.

@@ -42,6 +42,7 @@ QListWidget *makeFileList(QWidget *parent, const char *name)
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false); // filled in the suite's order of names
+    list->setUniformItemSizes(true); // one line each: a folder of 100,000 files is laid out at once
     return list;
 }
 

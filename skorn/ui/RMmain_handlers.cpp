@@ -27,8 +27,11 @@ void TfMain::RefreshCharacters(int index)
     {
         const QSignalBlocker blockFiles(cFiles);
         cFiles->clear();
+        QStringList names;
+        names.reserve(qsizetype(cleaner.optionFiles().size()));
         for (const std::string &name : cleaner.optionFiles())
-            cFiles->addItem(platform::fromFileName(DisplayName(name)));
+            names.append(platform::fromFileName(DisplayName(name)));
+        cFiles->addItems(names);
     }
     {
         const QSignalBlocker blockCharacters(cChar);
@@ -37,12 +40,18 @@ void TfMain::RefreshCharacters(int index)
             cChar->addItem(platform::fromFileName(entry));
         cChar->setCurrentIndex(cleaner.selectedCharacter());
     }
-    cCharChange();
+    // As cCharChange, without listing the files the cleaner has just listed.
+    showCharacterFiles();
 }
 
 void TfMain::cCharChange()
 {
     cleaner.selectCharacter(cChar->currentIndex());
+    showCharacterFiles();
+}
+
+void TfMain::showCharacterFiles()
+{
     bMerge->setVisible(cleaner.mergeShown());
     showFiles();
 }
@@ -52,8 +61,11 @@ void TfMain::showFiles()
     {
         const QSignalBlocker blockList(cList);
         cList->clear();
+        QStringList names;
+        names.reserve(qsizetype(cleaner.files().size()));
         for (const std::string &name : cleaner.shownFiles())
-            cList->addItem(platform::fromFileName(name));
+            names.append(platform::fromFileName(name));
+        cList->addItems(names);
         cList->setCurrentRow(-1);
         cList->clearSelection();
     }
