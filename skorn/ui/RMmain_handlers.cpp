@@ -209,7 +209,7 @@ void TfMain::bMergeClick()
     const int result = kst::ShellExec(this, "open", mendrel,
         FolderCleaner::mergeParameters(kst::CmdMode(), kst::CmdArgument()), cleaner.GameFolder, 0);
     if (result <= 32) {
-        const std::string failure = "Unable to run Mendrel (" + mendrel + ").";
+        const std::string failure = "Unable to run Mendrel (" + DisplayName(mendrel) + ").";
         setStatus(" ERROR: " + failure);
         ShowError(failure);
     }
