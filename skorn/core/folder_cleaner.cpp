@@ -130,7 +130,11 @@ DeleteReport FolderCleaner::deleteAll(DeleteHost *host) const
     const auto namesCharacter = [&](const std::string &name) {
         return IsOptionFileName(name) && platform::sameText(CharacterKey(ini, name), key);
     };
-    return DeleteListedFiles(GameFolder, m_files, namesCharacter, host);
+    // The host lets the window work meanwhile: the names deleted are the ones listed now, whatever
+    // it does to the lists.
+    const std::vector<std::string> files = m_files;
+    const std::string folder = GameFolder;
+    return DeleteListedFiles(folder, files, namesCharacter, host);
 }
 
 std::string FolderCleaner::deleteAllQuestion() const
