@@ -39,10 +39,20 @@ bool holdsWhole(const std::string &fileName, const std::string &lowerName, const
 
 } // namespace
 
+bool IsOptionFileName(const std::string &fileName)
+{
+    return platform::matchesMask(fileName, "*_*.opt") || platform::matchesMask(fileName, "*_*.ini");
+}
+
 CharacterList ListCharacters(const std::string &gameFolder, const std::string &iniPath)
 {
     CharacterList list;
-    list.optionFiles = platform::listFiles(gameFolder + "*_*.opt;" + gameFolder + "*_*.ini");
+    // One listing of the folder by its path, the option-file patterns applied to each name: the
+    // folder's path is never joined into a list of masks, which would split it at a ";".
+    for (std::string &fileName : platform::listFiles(gameFolder, "*_*")) {
+        if (IsOptionFileName(fileName))
+            list.optionFiles.push_back(std::move(fileName));
+    }
     const platform::IniFile ini(iniPath);
     std::unordered_set<std::string> known; // the keys met, lower-cased
     for (const std::string &fileName : list.optionFiles) {

@@ -22,6 +22,10 @@ struct CharacterList
     std::vector<Character> characters; // sorted by key ignoring case, each key once
 };
 
+// True when fileName is a candidate option file ("*_*.opt" or "*_*.ini", ignoring case), one that
+// may name a character.
+bool IsOptionFileName(const std::string &fileName);
+
 // The characters of gameFolder (with a trailing "/"), reading the tables of iniPath
 // ("Kestrum.ini"). Of keys that differ in letter case only, the first option file's wins.
 CharacterList ListCharacters(const std::string &gameFolder, const std::string &iniPath);

@@ -1,6 +1,7 @@
 #include "skorn/core/folder_cleaner.h"
 
 #include "skorn/core/character_key.h"
+#include "skorn/core/display_name.h"
 #include "skorn/core/file_rules.h"
 
 #include "common/command_line.h"
@@ -75,22 +76,26 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
     const std::string name = platform::trim(c.name);
     const std::string serverKey = platform::trim(c.server);
     const std::string server = platform::trim(kst::ServerDisplayName(c.server));
+    // The rules read the bytes; the texts show them.
+    const std::string shownName = DisplayName(name);
+    const std::string shownServer = DisplayName(server);
 
     FileListExplanation result;
-    result.deleteAllHint = "Delete all files for " + name + " on " + server;
+    result.deleteAllHint = "Delete all files for " + shownName + " on " + shownServer;
     result.deleteAllCaption
-        = "Delete &all files for " + captionLiteral(name) + " on " + captionLiteral(server);
+        = "Delete &all files for " + captionLiteral(shownName) + " on " + captionLiteral(shownServer);
     if (fileIndex < 0 || fileIndex >= int(m_files.size())) {
         if (!m_files.empty())
-            result.text = OverviewText(name, server, IsIntegerText(serverKey), m_mergeShown);
+            result.text = OverviewText(shownName, shownServer, IsIntegerText(serverKey), m_mergeShown);
         result.deleteCaption = "&Delete file";
         return result;
     }
     const std::string &file = m_files[std::size_t(fileIndex)];
-    result.deleteHint = "Delete file " + file;
-    result.deleteCaption = "&Delete file " + captionLiteral(file);
-    const FileExplanation explanation
-        = ExplainFile(file, name, server, MakeRuleNames(file, name, serverKey, alias(serverKey)));
+    const std::string shownFile = DisplayName(file);
+    result.deleteHint = "Delete file " + shownFile;
+    result.deleteCaption = "&Delete file " + captionLiteral(shownFile);
+    const FileExplanation explanation = ExplainFile(
+        shownFile, shownName, shownServer, MakeRuleNames(file, name, serverKey, alias(serverKey)));
     result.text = explanation.text;
     result.rule = explanation.rule;
     AdviceLevel = explanation.level;
@@ -109,11 +114,27 @@ DeleteOutcome FolderCleaner::deleteFile(int fileIndex) const
     return DeleteGameFile(filePath(fileIndex));
 }
 
-DeleteReport FolderCleaner::deleteAll() const
+DeleteReport FolderCleaner::deleteAll(DeleteHost *host) const
 {
-    if (!folderUsable())
-        return {};
-    return DeleteListedFiles(GameFolder, m_files);
+    DeleteReport report;
+    if (!folderUsable()) {
+        report.gameFolderInvalid = true;
+        return report;
+    }
+    const Character *selected = character();
+    if (!selected)
+        return report;
+    // The files that put the character in the list go last.
+    const std::string key = selected->key();
+    const platform::IniFile ini(iniPath());
+    const auto namesCharacter = [&](const std::string &name) {
+        return IsOptionFileName(name) && platform::sameText(CharacterKey(ini, name), key);
+    };
+    // The host lets the window work meanwhile: the names deleted are the ones listed now, whatever
+    // it does to the lists.
+    const std::vector<std::string> files = m_files;
+    const std::string folder = GameFolder;
+    return DeleteListedFiles(folder, files, namesCharacter, host);
 }
 
 std::string FolderCleaner::deleteAllQuestion() const
@@ -121,6 +142,24 @@ std::string FolderCleaner::deleteAllQuestion() const
     static const Character none;
     const Character &c = character() ? *character() : none;
     return DeleteAllQuestion(c.name, kst::ServerDisplayName(c.server));
+}
+
+std::vector<std::string> FolderCleaner::characterEntries() const
+{
+    std::vector<std::string> entries;
+    entries.reserve(m_characters.characters.size());
+    for (const Character &c : m_characters.characters)
+        entries.push_back(DisplayName(c.key()));
+    return entries;
+}
+
+std::vector<std::string> FolderCleaner::shownFiles() const
+{
+    std::vector<std::string> shown;
+    shown.reserve(m_files.size());
+    for (const std::string &name : m_files)
+        shown.push_back(DisplayName(name));
+    return shown;
 }
 
 std::string FolderCleaner::mergeParameters(int cmdMode, const std::string &cmdArgument)

@@ -48,6 +48,10 @@ public:
     const Character *character() const;
     const std::vector<std::string> &files() const { return m_files; }
     bool mergeShown() const { return m_mergeShown; }
+    // The entries of the character list and the names of the file list as shown (DisplayName);
+    // the lists are shown by position, so what is deleted is always the listed bytes.
+    std::vector<std::string> characterEntries() const;
+    std::vector<std::string> shownFiles() const;
 
     // The explanation with file fileIndex of the list selected (-1: none); sets AdviceLevel when a
     // file is selected.
@@ -55,8 +59,9 @@ public:
 
     std::string filePath(int fileIndex) const;
     DeleteOutcome deleteFile(int fileIndex) const;
-    // Deletes exactly the listed files, each once.
-    DeleteReport deleteAll() const;
+    // Deletes exactly the listed files, each once, the character's own option files last and only
+    // when every other file went. Tries nothing when the folder is no longer a valid game folder.
+    DeleteReport deleteAll(DeleteHost *host = nullptr) const;
     // The question before Delete All, with the name and server as they stand.
     std::string deleteAllQuestion() const;
 

@@ -3,6 +3,8 @@
 
 #include "skorn/ui/RMmain.h"
 
+#include "skorn/core/display_name.h"
+
 #include "common/kstlib.h"
 #include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
@@ -112,7 +114,7 @@ void TfMain::FormActivate()
         });
         runSetUpStep([&] { cleaner.GameFolder = LocateGameFolder(); });
         runSetUpStep([&] {
-            cChar->setToolTip(platform::fromFileName(cleaner.GameFolder));
+            cChar->setToolTip(platform::fromFileName(DisplayName(cleaner.GameFolder)));
             cleaner.ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
         runSetUpStep([&] {
@@ -132,21 +134,24 @@ std::string TfMain::LocateGameFolder()
     int code = kst::GameFolderFound;
     std::string folder;
     kst::FindGameFolder(code, dPath, folder);
+    const auto report = [this](const std::string &text) {
+        m_folderStatus = text;
+        setStatus(text);
+    };
     if (code == kst::GameFolderArgumentInvalid)
-        setStatus(" WARNING: Specified directory (" + kst::CmdArgument() + ") not found!");
+        report(" WARNING: Specified directory (" + DisplayName(kst::CmdArgument()) + ") not found!");
     else if (code == kst::GameFolderTestInstallInvalid)
-        setStatus(" WARNING: EverQuest Test directory not found!");
+        report(" WARNING: EverQuest Test directory not found!");
     if (folder.empty()) {
         const std::string error = " ERROR: EverQuest directory not found!";
-        setStatus(error);
+        report(error);
         ShowError(error);
         return {};
     }
     folder = kst::EnsureTrailingBackslash(folder);
     if (kst::IsGameFolderInvalid(folder)) {
-        const std::string error = " ERROR: EverQuest directory is not valid!";
-        setStatus(error);
-        ShowError(error);
+        report(InvalidGameFolderError);
+        ShowError(InvalidGameFolderError);
     }
     return folder;
 }
@@ -182,6 +187,12 @@ void TfMain::bExitClick()
 
 void TfMain::closeEvent(QCloseEvent *event)
 {
+    // Delete All runs inside a handler: it stops after the file at hand and closes the window then.
+    if (m_deleting) {
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     FormClose();
 }

@@ -18,6 +18,7 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 
@@ -27,7 +28,7 @@ class TBrowseForFolderDialog;
 
 namespace skorn {
 
-class TfMain : public QWidget
+class TfMain : public QWidget, private DeleteHost
 {
     Q_OBJECT
 public:
@@ -61,6 +62,7 @@ public:
     QAction *Delete1;
     QAction *DeleteAll1;
     QPushButton *bMerge;
+    QProgressBar *pDelete; // on the status bar while Delete All runs
 
     std::string LocateGameFolder();
     // Shows message in the error box titled "Error".
@@ -81,6 +83,8 @@ public:
 
     // The status bar's text, as bytes.
     std::string statusText() const;
+    // True while Delete All runs.
+    bool deleting() const { return m_deleting; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,13 +97,27 @@ private:
     void runSetUpStep(const std::function<void()> &step);
     void showException(const std::exception &error);
     void setStatus(const std::string &text);
+    // Shows the selected character's files as the cleaner listed them: bMerge, then showFiles.
+    void showCharacterFiles();
     // Fills cList from the cleaner with nothing selected, then explains.
     void showFiles();
+    // The controls that start work or change the lists, off while Delete All runs.
+    void setControlsEnabled(bool enabled);
+
+    // DeleteHost: Delete All shows its progress and lets the window work on a time budget; a
+    // close asked meanwhile stops it after the file at hand.
+    void progress(int done, int total) override;
+    std::chrono::nanoseconds eventInterval() const override;
+    bool stopRequested() const override { return m_closeRequested; }
 
     std::string m_programFile;
     QString m_caption = QStringLiteral("Skorn");
     bool m_activationScheduled = false;
     bool m_setUpRunning = false;
+    bool m_deleting = false;
+    bool m_closeRequested = false;
+    // What the game-folder search put on the status bar; shown again once a later action went well.
+    std::string m_folderStatus;
 };
 
 } // namespace skorn

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -41,6 +42,7 @@ QListWidget *makeFileList(QWidget *parent, const char *name)
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(false); // filled in the suite's order of names
+    list->setUniformItemSizes(true); // one line each: a folder of 100,000 files is laid out at once
     return list;
 }
 
@@ -98,6 +100,12 @@ void TfMain::createComponents()
     gStatus->setObjectName(QStringLiteral("gStatus"));
     gStatus->setSizeGripEnabled(false);
     gStatus->setGeometry(0, ClientHeight - StatusHeight, ClientWidth, StatusHeight);
+    pDelete = new QProgressBar(gStatus);
+    pDelete->setObjectName(QStringLiteral("pDelete"));
+    pDelete->setFixedSize(200, StatusHeight - 4);
+    pDelete->setTextVisible(false);
+    gStatus->addPermanentWidget(pDelete);
+    pDelete->hide();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

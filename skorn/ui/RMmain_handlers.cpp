@@ -3,14 +3,18 @@
 
 #include "skorn/ui/RMmain.h"
 
+#include "skorn/core/display_name.h"
+
 #include "common/kstlib.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -23,22 +27,31 @@ void TfMain::RefreshCharacters(int index)
     {
         const QSignalBlocker blockFiles(cFiles);
         cFiles->clear();
+        QStringList names;
+        names.reserve(qsizetype(cleaner.optionFiles().size()));
         for (const std::string &name : cleaner.optionFiles())
-            cFiles->addItem(platform::fromFileName(name));
+            names.append(platform::fromFileName(DisplayName(name)));
+        cFiles->addItems(names);
     }
     {
         const QSignalBlocker blockCharacters(cChar);
         cChar->clear();
-        for (const Character &character : cleaner.characters())
-            cChar->addItem(platform::fromFileName(character.key()));
+        for (const std::string &entry : cleaner.characterEntries())
+            cChar->addItem(platform::fromFileName(entry));
         cChar->setCurrentIndex(cleaner.selectedCharacter());
     }
-    cCharChange();
+    // As cCharChange, without listing the files the cleaner has just listed.
+    showCharacterFiles();
 }
 
 void TfMain::cCharChange()
 {
     cleaner.selectCharacter(cChar->currentIndex());
+    showCharacterFiles();
+}
+
+void TfMain::showCharacterFiles()
+{
     bMerge->setVisible(cleaner.mergeShown());
     showFiles();
 }
@@ -48,8 +61,11 @@ void TfMain::showFiles()
     {
         const QSignalBlocker blockList(cList);
         cList->clear();
-        for (const std::string &name : cleaner.files())
-            cList->addItem(platform::fromFileName(name));
+        QStringList names;
+        names.reserve(qsizetype(cleaner.files().size()));
+        for (const std::string &name : cleaner.shownFiles())
+            names.append(platform::fromFileName(name));
+        cList->addItems(names);
         cList->setCurrentRow(-1);
         cList->clearSelection();
     }
@@ -83,7 +99,7 @@ void TfMain::UpdateButtons()
 void TfMain::bDelClick()
 {
     const QList<QListWidgetItem *> selected = cList->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty() || m_deleting)
         return;
     const int row = cList->row(selected.front());
     const std::string path = cleaner.filePath(row);
@@ -96,36 +112,95 @@ void TfMain::bDelClick()
                                                  : boxes.askError(this, QStringLiteral("Error"), text);
     if (!yes)
         return;
-    const DeleteOutcome outcome = cleaner.deleteFile(row);
+    // The folder may have stopped being a game folder while the question was open.
+    const bool folderUsable = cleaner.folderUsable();
+    const DeleteOutcome outcome = folderUsable ? cleaner.deleteFile(row) : DeleteOutcome();
     // The lists show what is there now, whatever became of the file.
     RefreshCharacters(cChar->currentIndex());
-    if (!outcome.deleted) {
+    if (!folderUsable) {
+        setStatus(InvalidGameFolderError);
+        ShowError(InvalidGameFolderError);
+    } else if (!outcome.deleted) {
         const std::string failure = DeleteFailure(path, outcome.reason);
         setStatus(" ERROR: " + failure);
         ShowError(failure);
+    } else {
+        // An error of an earlier action no longer holds.
+        setStatus(m_folderStatus);
     }
 }
 
 void TfMain::bDelAllClick()
 {
-    if (cList->count() == 0)
+    if (cList->count() == 0 || m_deleting)
         return;
     if (!platform::messageBoxes().askError(
             this, QStringLiteral("Error"), platform::fromFileName(cleaner.deleteAllQuestion())))
         return;
-    const DeleteReport report = cleaner.deleteAll();
-    RefreshCharacters(cChar->currentIndex());
-    const std::string count = std::to_string(report.deleted) + " of " + std::to_string(report.attempted);
-    if (report.failures.empty()) {
-        setStatus(" " + count + " files deleted.");
+    DeleteReport report;
+    {
+        // The window is given back also when the deletion fails.
+        struct Running
+        {
+            TfMain &window;
+            explicit Running(TfMain &w)
+                : window(w)
+            {
+                window.m_deleting = true;
+                window.setControlsEnabled(false);
+                window.pDelete->setValue(0);
+                window.pDelete->show();
+            }
+            ~Running()
+            {
+                window.pDelete->hide();
+                window.setControlsEnabled(true);
+                window.m_deleting = false;
+            }
+            Running(const Running &) = delete;
+            Running &operator=(const Running &) = delete;
+        };
+        const platform::BusyCursor busy;
+        const Running running(*this);
+        report = cleaner.deleteAll(this);
+    }
+    if (m_closeRequested) {
+        close();
         return;
     }
-    setStatus(" ERROR: " + count + " files deleted; " + std::to_string(report.failures.size())
-        + " could not be deleted.");
-    std::string message = count + " files deleted.\n";
-    for (const std::string &failure : report.failures)
-        message += "\n" + failure;
-    ShowError(message);
+    RefreshCharacters(cChar->currentIndex());
+    const DeleteAllResult result = DeleteAllMessages(report);
+    setStatus(result.status);
+    if (!result.error.empty())
+        ShowError(result.error);
+}
+
+void TfMain::progress(int done, int total)
+{
+    setStatus(" Deleting files: " + std::to_string(done) + " of " + std::to_string(total) + "...");
+    pDelete->setMaximum(total > 0 ? total : 1);
+    pDelete->setValue(done);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::chrono::nanoseconds TfMain::eventInterval() const
+{
+    // Often enough that the window answers at once, seldom enough to cost the deletion nothing.
+    return std::chrono::milliseconds(30);
+}
+
+void TfMain::setControlsEnabled(bool enabled)
+{
+    for (QWidget *control : std::initializer_list<QWidget *> { cChar, cList, bMerge, bExit })
+        control->setEnabled(enabled);
+    if (enabled) {
+        UpdateButtons();
+        return;
+    }
+    bDel->setEnabled(false);
+    bDelAll->setEnabled(false);
+    Delete1->setEnabled(false);
+    DeleteAll1->setEnabled(false);
 }
 
 void TfMain::bMergeClick()
@@ -134,7 +209,7 @@ void TfMain::bMergeClick()
     const int result = kst::ShellExec(this, "open", mendrel,
         FolderCleaner::mergeParameters(kst::CmdMode(), kst::CmdArgument()), cleaner.GameFolder, 0);
     if (result <= 32) {
-        const std::string failure = "Unable to run Mendrel (" + mendrel + ").";
+        const std::string failure = "Unable to run Mendrel (" + DisplayName(mendrel) + ").";
         setStatus(" ERROR: " + failure);
         ShowError(failure);
     }

@@ -1,9 +1,13 @@
 #include "skorn/core/character_files.h"
+#include "skorn/core/display_name.h"
 #include "skorn/core/folder_cleaner.h"
 
 #include "skorn_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 using namespace skorn;
 using namespace skorn_tests;
@@ -186,4 +190,119 @@ TEST(CharacterFiles, WildcardsInANameListOnlyThatName)
     EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B*b" }, ""),
         (Names { "B*b_tarew.ini", "UI_B*b_tarew.ini" }));
     EXPECT_EQ(ListCharacterFiles(f.game.folder(), { "tarew", "B?b" }, ""), (Names { "B?b_tarew.ini" }));
+}
+
+TEST(CharacterList, AFolderPathHoldingASemicolonIsNotSplit)
+{
+    SkornFixture f;
+    // Split at its ";", the path would name the folder "other" beside the game folder's parent.
+    std::filesystem::create_directories(f.game.file("other"));
+    writeFile(f.game.file("other/Ann_tarew.ini"), "x");
+    const std::string game = f.game.path() + "/x;" + f.game.path() + "/other/";
+    std::filesystem::create_directories(game);
+    writeFile(game + "Bob_tarew.ini", "x");
+    writeFile(game + "Cid_tarew.opt", "x");
+    EXPECT_EQ(keys(ListCharacters(game, f.program.file("Kestrum.ini")).characters),
+        (Names { "tarew_Bob", "tarew_Cid" }));
+}
+
+struct ShownCase
+{
+    const char *label;
+    std::string name;
+    std::string shown;
+};
+
+const ShownCase ShownCases[] = {
+    { "Plain", "eqlog_Bob_tarew.txt", "eqlog_Bob_tarew.txt" },
+    { "Utf8StaysReadable", "Bj\xC3\xB6rn_tarew.ini", "Bj\xC3\xB6rn_tarew.ini" },
+    { "InvalidByte", "x\xFF_Bob_tarew.txt", "x\\xFF_Bob_tarew.txt" },
+    { "Latin1Byte", "Bj\xF6rn_tarew.ini", "Bj\\xF6rn_tarew.ini" },
+    { "TruncatedSequence", "a\xC3", "a\\xC3" },
+    { "Overlong", "a\xC0\xAF", "a\\xC0\\xAF" },
+    { "Surrogate", "a\xED\xA0\x80", "a\\xED\\xA0\\x80" },
+    { "LineEnd", "a\nb_Bob_tarew.txt", "a\\x0Ab_Bob_tarew.txt" },
+    { "CarriageReturnAndTab", "a\r\tb", "a\\x0D\\x09b" },
+    { "Delete", "a\x7F", "a\\x7F" },
+    { "C1Control", "a\xC2\x85", "a\\xC2\\x85" },
+    { "LineSeparator",
+        "a\xE2\x80\xA8"
+        "b",
+        "a\\xE2\\x80\\xA8b" },
+    { "DirectionOverride",
+        "a\xE2\x80\xAE"
+        "b",
+        "a\\xE2\\x80\\xAEb" },
+    { "ZeroWidthSpace",
+        "Bo\xE2\x80\x8B"
+        "b",
+        "Bo\\xE2\\x80\\x8Bb" },
+    // A backslash is escaped too, so a name spelling an escape never looks like the byte.
+    { "BackslashSpellingAnEscape", "x\\xFF_Bob_tarew.txt", "x\\x5CxFF_Bob_tarew.txt" },
+    { "ReplacementCharacterItself", "a\xEF\xBF\xBD", "a\xEF\xBF\xBD" },
+};
+
+class ShownNameTest : public testing::TestWithParam<ShownCase>
+{
+};
+
+TEST_P(ShownNameTest, BytesThatCannotBeSeenAreEscaped)
+{
+    EXPECT_EQ(DisplayName(GetParam().name), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShownNameTest, testing::ValuesIn(ShownCases),
+    [](const testing::TestParamInfo<ShownCase> &param) { return std::string(param.param.label); });
+
+TEST(ShownName, DifferentNamesAreShownDifferently)
+{
+    std::set<std::string> shown;
+    for (const ShownCase &c : ShownCases)
+        EXPECT_TRUE(shown.insert(DisplayName(c.name)).second) << c.label;
+    // Each single byte, and each byte after a backslash, is a different name.
+    for (int byte = 1; byte < 256; ++byte) {
+        EXPECT_TRUE(shown.insert(DisplayName(std::string(1, char(byte)))).second) << byte;
+        EXPECT_TRUE(shown.insert(DisplayName("\\" + std::string(1, char(byte)))).second) << byte;
+    }
+}
+
+TEST(CharacterFiles, ListsAndTextsShowNamesEscapedAndKeepTheBytes)
+{
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "x\xFE_Bob_tarew.txt", "x\xFF_Bob_tarew.txt", "a\nb_Bob_tarew.txt" });
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_EQ(cleaner.files(),
+        (Names { "a\nb_Bob_tarew.txt", "Bob_tarew.ini", "x\xFE_Bob_tarew.txt", "x\xFF_Bob_tarew.txt" }));
+    EXPECT_EQ(cleaner.shownFiles(),
+        (Names { "a\\x0Ab_Bob_tarew.txt", "Bob_tarew.ini", "x\\xFE_Bob_tarew.txt", "x\\xFF_Bob_tarew.txt" }));
+    const FileListExplanation explained = cleaner.explain(2);
+    EXPECT_EQ(*explained.deleteHint, "Delete file x\\xFE_Bob_tarew.txt");
+    EXPECT_EQ(explained.text.rfind("x\\xFE_Bob_tarew.txt is ", 0), 0u) << explained.text;
+    const std::string question = DeleteFileQuestion(cleaner.AdviceLevel, cleaner.filePath(2)).text;
+    EXPECT_NE(question.find(" file " + f.game.folder() + "x\\xFE_Bob_tarew.txt"), std::string::npos)
+        << question;
+
+    // The file deleted is the one listed, by its bytes.
+    EXPECT_TRUE(cleaner.deleteFile(2).deleted);
+    EXPECT_FALSE(std::filesystem::exists(f.game.file("x\xFE_Bob_tarew.txt")));
+    EXPECT_TRUE(std::filesystem::exists(f.game.file("x\xFF_Bob_tarew.txt")));
+}
+
+TEST(CharacterList, CharacterEntriesAreShownEscaped)
+{
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "B\xF6\x62_tarew.ini" });
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_EQ(cleaner.characterEntries(), (Names { "tarew_B\\xF6\x62" }));
+    EXPECT_EQ(cleaner.deleteAllQuestion().rfind(
+                  "WARNING: This will delete ALL files associated with character B\\xF6b on Tarew Marr!!", 0),
+        0u);
 }

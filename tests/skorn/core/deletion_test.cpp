@@ -73,14 +73,129 @@ TEST_F(DeletionTest, ReadOnlyFileStaysAndIsListedAgain)
     EXPECT_EQ(outcome.reason, "the file is read-only");
     EXPECT_TRUE(exists("UI_Bob_tarew.ini"));
 
+    // The option file waits for the others, so the character stays listed with what is left.
     const DeleteReport report = cleaner.deleteAll();
-    EXPECT_EQ(report.attempted, 2);
-    EXPECT_EQ(report.deleted, 1);
+    EXPECT_EQ(report.listed, 2);
+    EXPECT_EQ(report.deleted, 0);
+    EXPECT_EQ(report.failed, 1);
     EXPECT_EQ(report.failures,
         (Names { "Unable to delete " + f.game.file("UI_Bob_tarew.ini") + ": the file is read-only." }));
+    EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini" }));
     cleaner.RefreshCharacters(0);
-    // The option file is gone, so is the character; the interface file alone names no character.
+    ASSERT_EQ(cleaner.characters().size(), 1u);
+    EXPECT_EQ(cleaner.files(), (Names { "Bob_tarew.ini", "UI_Bob_tarew.ini" }));
+}
+
+namespace {
+
+// Records each call, and whether the option file was still there then.
+class RecordingHost : public DeleteHost
+{
+public:
+    explicit RecordingHost(std::string watched)
+        : m_watched(std::move(watched))
+    { }
+    void progress(int done, int total) override
+    {
+        calls.push_back({ done, total, std::filesystem::exists(m_watched) });
+    }
+    bool stopRequested() const override { return stopAfter >= 0 && int(calls.size()) > stopAfter; }
+
+    struct Call
+    {
+        int done;
+        int total;
+        bool watchedThere;
+    };
+    std::vector<Call> calls;
+    int stopAfter = -1;
+
+private:
+    std::string m_watched;
+};
+
+} // namespace
+
+TEST_F(DeletionTest, ManyReadOnlyFilesKeepTheOptionFileAndGiveABoundedReport)
+{
+    constexpr int Count = 2000;
+    f.touch({ "Bob_tarew.ini", "Bob_tarew.opt", "eqlog_Bob_tarew.txt" });
+    for (int i = 0; i < Count; ++i) {
+        const std::string path = f.game.file("eqlog_Bob_tarew.txt." + std::to_string(10000 + i));
+        writeFile(path, "x");
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    }
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.files().size(), std::size_t(Count + 3));
+
+    RecordingHost host(f.game.file("Bob_tarew.ini"));
+    const DeleteReport report = cleaner.deleteAll(&host);
+    EXPECT_EQ(report.listed, Count + 3);
+    EXPECT_EQ(report.deleted, 1);
+    EXPECT_EQ(report.failed, Count);
+    EXPECT_EQ(report.failures.size(), std::size_t(ShownFailures));
+    EXPECT_EQ(report.failures.front(),
+        "Unable to delete " + f.game.file("eqlog_Bob_tarew.txt.10000") + ": the file is read-only.");
+    EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini", "Bob_tarew.opt" }));
+    EXPECT_TRUE(exists("Bob_tarew.ini"));
+    EXPECT_TRUE(exists("Bob_tarew.opt"));
+    EXPECT_FALSE(exists("eqlog_Bob_tarew.txt"));
+
+    // Progress before the first file, after each (no time budget here) and at the end.
+    ASSERT_EQ(host.calls.size(), std::size_t(Count + 1 + 2));
+    EXPECT_EQ(host.calls.front().done, 0);
+    EXPECT_EQ(host.calls[1].done, 1);
+    EXPECT_EQ(host.calls.back().done, Count + 3);
+    for (const RecordingHost::Call &call : host.calls)
+        EXPECT_EQ(call.total, Count + 3);
+
+    const DeleteAllResult shown = DeleteAllMessages(report);
+    EXPECT_EQ(shown.status, " ERROR: 1 of 2003 files deleted; 2000 could not be deleted.");
+    std::string expected = "1 of 2003 files deleted.\n\n2000 could not be deleted:";
+    for (int i = 0; i < ShownFailures; ++i)
+        expected += "\nUnable to delete " + f.game.file("eqlog_Bob_tarew.txt." + std::to_string(10000 + i))
+            + ": the file is read-only.";
+    expected += "\nand 1990 more.\n\nBob_tarew.ini, Bob_tarew.opt were kept, so that the character and its "
+                "remaining files stay listed.";
+    EXPECT_EQ(shown.error, expected);
+
+    // The character is still listed, with every file that is left.
+    cleaner.RefreshCharacters(0);
+    ASSERT_NE(cleaner.character(), nullptr);
+    EXPECT_EQ(cleaner.files().size(), std::size_t(Count + 2));
+}
+
+TEST_F(DeletionTest, OptionFilesGoLastOnceEverythingElseWent)
+{
+    // In list order the option file comes first.
+    f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini", "Bob_tarew.ini.bak" });
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.files().front(), "Bob_tarew.ini");
+    RecordingHost host(f.game.file("Bob_tarew.ini"));
+    const DeleteReport report = cleaner.deleteAll(&host);
+    EXPECT_EQ(report.deleted, 4);
+    EXPECT_TRUE(report.kept.empty());
+    // Still there after the other three, gone at the end.
+    ASSERT_EQ(host.calls.size(), std::size_t(6));
+    EXPECT_TRUE(host.calls[3].watchedThere);
+    EXPECT_FALSE(host.calls[4].watchedThere);
+    EXPECT_EQ(DeleteAllMessages(report).status, " 4 of 4 files deleted.");
+    EXPECT_TRUE(DeleteAllMessages(report).error.empty());
+    cleaner.RefreshCharacters(0);
     EXPECT_TRUE(cleaner.characters().empty());
+}
+
+TEST_F(DeletionTest, AStopLeavesTheRestAndTheOptionFile)
+{
+    f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini" });
+    cleaner.RefreshCharacters(0);
+    RecordingHost host(f.game.file("Bob_tarew.ini"));
+    host.stopAfter = 1; // asked after the first file
+    const DeleteReport report = cleaner.deleteAll(&host);
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.deleted, 1);
+    EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini" }));
+    EXPECT_TRUE(exists("Bob_tarew.ini"));
     EXPECT_TRUE(exists("UI_Bob_tarew.ini"));
 }
 
@@ -98,7 +213,7 @@ TEST_F(DeletionTest, EachListedNameIsDeletedOnce)
 {
     f.touch({ "a.txt", "b.txt" });
     const DeleteReport report = DeleteListedFiles(f.game.folder(), { "a.txt", "b.txt", "a.txt" });
-    EXPECT_EQ(report.attempted, 2);
+    EXPECT_EQ(report.listed, 2);
     EXPECT_EQ(report.deleted, 2);
     EXPECT_TRUE(report.failures.empty());
 }
@@ -111,8 +226,14 @@ TEST_F(DeletionTest, NothingIsDeletedOutsideAValidGameFolder)
     // The folder stops being a game folder between listing and deleting.
     std::filesystem::remove(f.game.file("eqclient.ini"));
     EXPECT_FALSE(cleaner.deleteFile(0).deleted);
-    EXPECT_EQ(cleaner.deleteAll().attempted, 0);
+    const DeleteReport report = cleaner.deleteAll();
+    EXPECT_TRUE(report.gameFolderInvalid);
+    EXPECT_EQ(report.listed, 0);
     EXPECT_TRUE(exists("Bob_tarew.ini"));
+    // Said as the game-folder search says it, not as " 0 of 0 files deleted."
+    const DeleteAllResult shown = DeleteAllMessages(report);
+    EXPECT_EQ(shown.status, " ERROR: EverQuest directory is not valid!");
+    EXPECT_EQ(shown.error, " ERROR: EverQuest directory is not valid!");
 }
 
 TEST_F(DeletionTest, ReadOnlyFolderRefusesWithItsReason)
@@ -152,10 +273,25 @@ TEST(MergeParameters, AsTheCleanerWasStarted)
 
 TEST_F(DeletionTest, ALinkIsDeletedNeverWhatItLeadsTo)
 {
-    testing_support::TempFolder outside;
-    writeFile(outside.file("keep.txt"), "outside");
-    std::filesystem::create_symlink(outside.file("keep.txt"), f.game.file("eqlog_Bob_tarew.txt"));
-    EXPECT_TRUE(DeleteGameFile(f.game.file("eqlog_Bob_tarew.txt")).deleted);
-    EXPECT_FALSE(std::filesystem::is_symlink(f.game.file("eqlog_Bob_tarew.txt")));
-    EXPECT_EQ(readFile(outside.file("keep.txt")), "outside");
+    // The link's target: writable, read-only, missing. Its mode does not matter.
+    for (const int mode : { 0644, 0444, -1 }) {
+        testing_support::TempFolder outside;
+        const std::string target = outside.file("keep.txt");
+        if (mode >= 0) {
+            writeFile(target, "outside");
+            ASSERT_EQ(::chmod(target.c_str(), mode_t(mode)), 0);
+        }
+        const std::string link = f.game.file("eqlog_Bob_tarew.txt");
+        std::filesystem::create_symlink(target, link);
+        const DeleteOutcome outcome = DeleteGameFile(link);
+        EXPECT_TRUE(outcome.deleted) << mode << " " << outcome.reason;
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << mode;
+        if (mode >= 0) {
+            EXPECT_EQ(readFile(target), "outside");
+            struct stat info;
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, mode_t(mode));
+        }
+        std::filesystem::remove(link);
+    }
 }

@@ -5,7 +5,10 @@
 #include "window_test_registry.h"
 
 #include <QAction>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -22,6 +25,11 @@ private slots:
     void readOnlyFileIsReportedAndStaysListed();
     void deleteAllLeavesTheOthersByteForByte();
     void deleteAllOfTheLastCharacter();
+    void deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded();
+    void closingDuringDeleteAllStopsIt();
+    void laterDeleteClearsAnError();
+    void folderNoLongerValidIsSaid();
+    void namesAreShownEscapedAndDeletedByTheirBytes();
     void mendrelGetsTheCommandLine();
     void mendrelThatCannotStartIsReported();
 };
@@ -137,6 +145,133 @@ void DeleteTest::deleteAllOfTheLastCharacter()
     QVERIFY(!w.DeleteAll1->isEnabled());
     QCOMPARE(w.Label3->text(), QString());
     QCOMPARE(f.status(), QStringLiteral(" 1 of 1 files deleted."));
+}
+
+void DeleteTest::deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded()
+{
+    constexpr int Count = 300;
+    WindowFixture f;
+    for (int i = 0; i < Count; ++i) {
+        const std::string path = f.game.file("eqlog_Bob_tarew.txt." + std::to_string(1000 + i));
+        writeFile(path, "x");
+        QCOMPARE(::chmod(path.c_str(), 0444), 0);
+    }
+    skorn::TfMain &w = f.start();
+    QCOMPARE(f.files().size(), Count + 8);
+    QSignalSpy statusSpy(w.gStatus, &QStatusBar::messageChanged);
+    // Runs once the window handles its events, which it does while deleting.
+    bool ranWhileDeleting = false;
+    bool controlsOff = false;
+    QTimer::singleShot(0, &w, [&] {
+        ranWhileDeleting = w.deleting();
+        controlsOff = !w.cChar->isEnabled() && !w.cList->isEnabled() && !w.bDelAll->isEnabled()
+            && !w.bExit->isEnabled() && w.pDelete->isVisible();
+    });
+    f.boxes.queueAnswers({ true });
+    w.bDelAll->click();
+    QVERIFY(ranWhileDeleting);
+    QVERIFY(controlsOff);
+    bool progressShown = false;
+    for (const QList<QVariant> &signal : statusSpy)
+        progressShown
+            = progressShown || signal.front().toString().startsWith(QStringLiteral(" Deleting files: "));
+    QVERIFY(progressShown);
+    QVERIFY(!w.pDelete->isVisible());
+
+    const auto errors = f.boxes.callsOf(Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    const QString text = errors.front().text;
+    QVERIFY2(text.count(QLatin1Char('\n')) <= skorn::ShownFailures + 8, qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\n\n300 could not be deleted:\nUnable to delete ")));
+    QVERIFY(text.contains(QStringLiteral("\nand 290 more.\n\n")));
+    QVERIFY(text.endsWith(QStringLiteral(
+        "Bob_tarew.ini was kept, so that the character and its remaining files stay listed.")));
+    QVERIFY(f.status().startsWith(QStringLiteral(" ERROR: ")));
+    QVERIFY(f.status().endsWith(QStringLiteral(" files deleted; 300 could not be deleted.")));
+    // Bob is still listed, with what is left, and the window works again.
+    QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bob"));
+    QCOMPARE(f.files().size(), Count + 1);
+    QVERIFY(f.files().contains(QStringLiteral("Bob_tarew.ini")));
+    QVERIFY(w.bDelAll->isEnabled());
+    QVERIFY(w.cChar->isEnabled());
+    QVERIFY(w.bExit->isEnabled());
+}
+
+void DeleteTest::closingDuringDeleteAllStopsIt()
+{
+    WindowFixture f;
+    skorn::TfMain &w = f.start();
+    const auto before = f.snapshot();
+    QTimer::singleShot(0, &w, [&] { w.close(); });
+    f.boxes.queueAnswers({ true });
+    w.bDelAll->click();
+    QVERIFY(!w.isVisible());
+    // Asked before the first file: nothing went, and nothing more is shown.
+    QCOMPARE(f.snapshot(), before);
+    QCOMPARE(f.boxes.calls().size(), std::size_t(1));
+}
+
+void DeleteTest::laterDeleteClearsAnError()
+{
+    WindowFixture f;
+    QCOMPARE(::chmod(f.game.file("eqlog_Bob_tarew.html").c_str(), 0444), 0);
+    skorn::TfMain &w = f.start();
+    f.boxes.setDefaultAnswer(true);
+    f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
+    w.bDel->click();
+    QVERIFY(f.status().startsWith(QStringLiteral(" ERROR: Unable to delete ")));
+    f.selectFile(QStringLiteral("eqlog_Bob_tarew.txt"));
+    w.bDel->click();
+    QVERIFY(!std::filesystem::exists(f.game.file("eqlog_Bob_tarew.txt")));
+    QCOMPARE(f.status(), QString());
+}
+
+void DeleteTest::folderNoLongerValidIsSaid()
+{
+    WindowFixture f;
+    skorn::TfMain &w = f.start();
+    std::filesystem::remove(f.game.file("eqclient.ini"));
+    const auto before = f.snapshot();
+    const QString invalid = QStringLiteral(" ERROR: EverQuest directory is not valid!");
+    f.boxes.setDefaultAnswer(true);
+    f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
+    w.bDel->click();
+    QCOMPARE(f.status(), invalid);
+    f.boxes.clear();
+    // The lists are empty now; they were filled when the folder was still valid.
+    QCOMPARE(w.cList->count(), 0);
+    writeFile(f.game.file("eqclient.ini"), "[Defaults]\r\n");
+    w.RefreshCharacters(0);
+    std::filesystem::remove(f.game.file("eqclient.ini"));
+    w.bDelAll->click();
+    QCOMPARE(f.status(), invalid);
+    const auto errors = f.boxes.callsOf(Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors.front().text, invalid);
+    QCOMPARE(f.snapshot(), before);
+}
+
+void DeleteTest::namesAreShownEscapedAndDeletedByTheirBytes()
+{
+    WindowFixture f;
+    writeFile(f.game.file("x\xFE_Bob_tarew.txt"), "fe");
+    writeFile(f.game.file("x\xFF_Bob_tarew.txt"), "ff");
+    writeFile(f.game.file("a\nb_Bob_tarew.txt"), "lf");
+    skorn::TfMain &w = f.start();
+    const QStringList files = f.files();
+    QVERIFY(files.contains(QStringLiteral("x\\xFE_Bob_tarew.txt")));
+    QVERIFY(files.contains(QStringLiteral("x\\xFF_Bob_tarew.txt")));
+    QVERIFY(files.contains(QStringLiteral("a\\x0Ab_Bob_tarew.txt")));
+    f.selectFile(QStringLiteral("x\\xFE_Bob_tarew.txt"));
+    QVERIFY(w.Label3->text().startsWith(QStringLiteral("x\\xFE_Bob_tarew.txt ")));
+    f.boxes.queueAnswers({ true });
+    w.bDel->click();
+    QCOMPARE(f.boxes.calls().size(), std::size_t(1));
+    QVERIFY(f.boxes.calls().front().text.contains(
+        QString::fromStdString(" file " + f.game.folder() + "x\\xFE_Bob_tarew.txt")));
+    QVERIFY(!std::filesystem::exists(f.game.file("x\xFE_Bob_tarew.txt")));
+    QCOMPARE(readFile(f.game.file("x\xFF_Bob_tarew.txt")), std::string("ff"));
+    QVERIFY(!f.files().contains(QStringLiteral("x\\xFE_Bob_tarew.txt")));
 }
 
 void DeleteTest::mendrelGetsTheCommandLine()
