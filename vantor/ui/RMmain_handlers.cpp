@@ -150,7 +150,7 @@ void TfMain::LoadSettings()
 {
     std::string failure;
     runEdit([&] { failure = editor->LoadSettings(); });
-    // Shown once only: a program folder that cannot be written keeps failing the same way.
+    // Each load that cannot bring "Vantor.ini" up to date says so.
     if (!failure.empty())
         showError(platform::fromFileName(failure));
 }

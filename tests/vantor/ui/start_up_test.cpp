@@ -324,27 +324,30 @@ void StartUpTest::setUpRunsOncePastAFailingStep()
     QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
 }
 
-// The program's own file cannot be written (here a folder stands in its place): the failure is shown
-// once, and the editor works on the game's file.
+// The program's own file cannot be written (here a folder stands in its place): the editor works on
+// the game's file, and every failed write of the program's file is shown when it happens (the first
+// load's, Cancel's reload and Save's), Save staying enabled as the texts were not saved.
 void StartUpTest::programFolderThatCannotBeWritten()
 {
     WindowFixture f;
     std::filesystem::remove(f.program.file("Vantor.ini"));
     std::filesystem::create_directory(f.program.file("Vantor.ini"));
+    const QString refused = QString::fromStdString("Unable to write to " + f.program.file("Vantor.ini"));
     vantor::TfMain &w = f.start();
-    auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
-    QCOMPARE(errors.size(), std::size_t(1));
-    QCOMPARE(
-        errors.front().text, QString::fromStdString("Unable to write to " + f.program.file("Vantor.ini")));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
     QVERIFY(w.editor->loaded());
     QCOMPARE(w.zScroll->maximum(), 69);
     QCOMPARE(w.chatLabels[0]->text(), QStringLiteral("-unused-"));
     w.xLog->click();
     w.bCancel->click();
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(2));
     w.xLog->click();
     w.bSave->click();
-    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
-    QVERIFY(!w.bSave->isEnabled());
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(3));
+    for (const auto &error : errors)
+        QCOMPARE(error.text, refused);
+    QVERIFY(w.bSave->isEnabled());
     QCOMPARE(platform::IniFile(f.game.file("eqclient.ini")).readString("Defaults", "Log", ""),
         std::string("TRUE"));
 }
