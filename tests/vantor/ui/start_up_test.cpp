@@ -8,6 +8,7 @@
 #include "vantor/ui/scene_picture.h"
 
 #include "common/already_running.h"
+#include "common/ui/folder_dialog.h"
 #include "platform/ini_file.h"
 
 #include <QCheckBox>
@@ -56,6 +57,8 @@ private slots:
     void noGameFolderAtAll();
     void folderWithoutTheGameProgram();
     void setUpRunsOncePastAFailingStep();
+    void storedFolderOfTheWrongType_data();
+    void storedFolderOfTheWrongType();
     void programFolderThatCannotBeWritten();
     void closeQuestion_data();
     void closeQuestion();
@@ -301,10 +304,39 @@ void StartUpTest::folderWithoutTheGameProgram()
     QCOMPARE(w.eAutoJoin->text(), QStringLiteral("kelethin, rangers"));
 }
 
-// A folder stored as a number: the search fails, the failure is shown, and the rest of the set-up
-// still runs once.
+// The user's hive cannot be parsed: reading the window position and opening the Settings key fail,
+// each failure is shown, and the rest of the set-up still runs, once.
 void StartUpTest::setUpRunsOncePastAFailingStep()
 {
+    WindowFixture f;
+    writeFile(f.storeFolder.path() + "/HKEY_CURRENT_USER.reg", "[Software\\Quorvane\n\"Left\"=\"unclosed\n");
+    vantor::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors[1].text, errors[0].text);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QVERIFY(!w.OverlayView);
+    QVERIFY(w.editor->loaded());
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.FirstActivate);
+    w.FormActivate();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(2));
+}
+
+void StartUpTest::storedFolderOfTheWrongType_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("the game's registration") << true;
+    QTest::newRow("the folder dialog") << false;
+}
+
+// "EverQuestPath" stored as a number: its error is shown once, and the search goes on as if nothing
+// were stored; a folder chosen in the dialog takes the number's place.
+void StartUpTest::storedFolderOfTheWrongType()
+{
+    QFETCH(bool, registered);
     WindowFixture f;
     kst::setCommandLineForTest(kst::CmdModeNone, "");
     {
@@ -312,16 +344,33 @@ void StartUpTest::setUpRunsOncePastAFailingStep()
         QVERIFY(key.openKey(SuiteKey, true));
         key.writeInteger("EverQuestPath", 1);
     }
+    const std::string appPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe";
+    if (registered)
+        f.store(RootKey::LocalMachine, appPaths, "Path", f.game.path());
+    int asked = 0;
+    kst::TBrowseForFolderDialog::setChooser([&](QWidget *, const QString &, QFileDialog::Options) {
+        ++asked;
+        return QString::fromStdString(f.game.path());
+    });
     vantor::TfMain &w = f.start();
+    kst::TBrowseForFolderDialog::setChooser(
+        [](QWidget *, const QString &, QFileDialog::Options) { return QString(); });
     QVERIFY(f.setUpFinished);
     const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
-    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors[0].text, QStringLiteral("Invalid data type for 'EverQuestPath'"));
-    QCOMPARE(errors[1].text, QStringLiteral("Unable to access eqclient.ini!"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
-    QVERIFY(!w.FirstActivate);
-    w.FormActivate();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QCOMPARE(asked, registered ? 0 : 1);
+    QCOMPARE(w.GameFolder, f.game.folder());
+    QCOMPARE(w.gStatus->currentMessage(), QStringLiteral(" Ready"));
+    QVERIFY(w.isVisible());
+    QVERIFY(w.editor->loaded());
+    QCOMPARE(w.eAutoJoin->text(), QStringLiteral("kelethin, rangers"));
+    platform::Registry key(RootKey::LocalMachine);
+    QVERIFY(key.openKey(SuiteKey, false));
+    QCOMPARE(key.valueType("EverQuestPath"),
+        std::optional(registered ? platform::ValueType::DWord : platform::ValueType::String));
+    if (!registered)
+        QCOMPARE(key.readString("EverQuestPath"), f.game.path());
 }
 
 // The program's own file cannot be written (here a folder stands in its place): the editor works on
