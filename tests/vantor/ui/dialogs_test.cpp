@@ -39,6 +39,8 @@ private slots:
     void escapeDuringAnEditStillCountsAsAnEdit();
     void cancelLeavesTheWindowAsItWas();
     void removingTheLastEntries();
+    void keyboardSelectionActsAsAClick_data();
+    void keyboardSelectionActsAsAClick();
 };
 
 void DialogsTest::saveSchemeDialog()
@@ -233,6 +235,51 @@ void DialogsTest::removingTheLastEntries()
     dialog.show();
     QVERIFY(!dialog.bOK->isEnabled());
     QCOMPARE(dialog.selectedRow(), -1);
+}
+
+void DialogsTest::keyboardSelectionActsAsAClick_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("selected");
+    const QStringList abc { "a", "b", "c" };
+    QTest::newRow("Home") << abc << QList<int> { Qt::Key_Home } << abc << "a";
+    QTest::newRow("End") << abc << QList<int> { Qt::Key_End } << abc << "c";
+    QTest::newRow("End, Up") << abc << QList<int> { Qt::Key_End, Qt::Key_Up } << abc << "b";
+    QTest::newRow("Home, Down") << abc << QList<int> { Qt::Key_Home, Qt::Key_Down } << abc << "b";
+    // As a click on it does, reaching an empty entry removes it and selects its neighbour.
+    QTest::newRow("onto an empty entry")
+        << QStringList { "a", "", "b" } << QList<int> { Qt::Key_Home, Qt::Key_Down }
+        << QStringList { "a", "b" } << "b";
+}
+
+void DialogsTest::keyboardSelectionActsAsAClick()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, after);
+    QFETCH(QString, selected);
+    vantor::TfChannels dialog;
+    std::vector<std::string> list;
+    for (const QString &entry : before)
+        list.push_back(entry.toStdString());
+    dialog.setEntries(list);
+    dialog.show();
+    for (const int key : keys)
+        QTest::keyClick(dialog.cChannels, Qt::Key(key));
+    QCOMPARE(entries(dialog), after);
+    QVERIFY(dialog.selectedRow() >= 0);
+    QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), selected);
+    QCOMPARE(dialog.eChannel->text(), selected);
+    QVERIFY(dialog.bEdit->isEnabled() && dialog.bDel->isEnabled());
+    QVERIFY(!dialog.eChannel->isEnabled());
+    QCOMPARE(dialog.bOK->isEnabled(), after != before);
+    // Edit then works on the entry chosen with the keyboard.
+    dialog.bEdit->click();
+    QTest::keyClicks(dialog.eChannel, QStringLiteral("x"));
+    QTest::keyClick(dialog.eChannel, Qt::Key_Return);
+    QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), selected + QStringLiteral("x"));
 }
 
 static RegisterTest<DialogsTest> registerDialogsTest;
