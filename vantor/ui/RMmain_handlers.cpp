@@ -108,8 +108,11 @@ void TfMain::showState()
     for (std::size_t i = 0; i < SwitchCount; ++i)
         boxes[i]->setChecked(editor->switches[i]);
     const QString channels = platform::fromLatin1(editor->autoJoin);
-    if (eAutoJoin->text() != channels)
+    if (eAutoJoin->text() != channels) {
         eAutoJoin->setText(channels);
+        // A list longer than the edit is shown from its start.
+        eAutoJoin->setCursorPosition(0);
+    }
     eAutoJoin->setToolTip(plainHint(channels));
 
     QStringList names;

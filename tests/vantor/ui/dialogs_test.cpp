@@ -48,7 +48,11 @@ void DialogsTest::saveSchemeDialog()
     vantor::TfSaveS dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Colour Scheme"));
     QCOMPARE(dialog.size(), QSize(264, 114));
-    QCOMPARE(dialog.eScheme->geometry(), QRect(100, 24, 145, 21));
+    // The edit gives way to its caption's width with the font at hand, keeping its right edge.
+    QCOMPARE(dialog.eScheme->y(), 24);
+    QCOMPARE(dialog.eScheme->height(), 21);
+    QCOMPARE(dialog.eScheme->geometry().right(), 244);
+    QVERIFY(dialog.eScheme->x() >= 100);
     QCOMPARE(dialog.bOK->geometry(), QRect(47, 68, 75, 25));
     QCOMPARE(dialog.bCancel->geometry(), QRect(143, 68, 75, 25));
     QVERIFY(!dialog.bOK->isEnabled());

@@ -4,6 +4,8 @@
 #include "window_fixture.h"
 #include "window_test_registry.h"
 
+#include "caption_layout.h"
+
 #include "vantor/ui/chat_label.h"
 #include "vantor/ui/scene_picture.h"
 
@@ -11,6 +13,7 @@
 #include "common/ui/folder_dialog.h"
 #include "platform/ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,6 +52,9 @@ class StartUpTest : public QObject
 private slots:
     void firstStart();
     void layout();
+    void captionsShowWhole_data();
+    void captionsShowWhole();
+    void longChannelListShownFromItsStart();
     void storedPosition_data();
     void storedPosition();
     void closingStoresPosition();
@@ -123,39 +129,45 @@ void StartUpTest::layout()
 {
     WindowFixture f;
     vantor::TfMain &w = f.start();
+    // Fixed: as drawn. Grows: at least as wide as drawn, further right at most (captions fitted to the
+    // font at hand). GivesWay: its right edge as drawn, its left one further right at most.
+    enum Fit { Fixed, Grows, GivesWay };
     const struct
     {
         QWidget *widget;
         QRect place;
         const char *caption;
         const char *hint;
+        Fit fit = Fixed;
     } places[] = {
-        { w.GroupBox1, QRect(8, 4, 309, 125), " &Game Settings ", "" },
+        { w.GroupBox1, QRect(8, 4, 309, 125), " &Game Settings ", "", Grows },
         { w.xLog, QRect(11, 20, 150, 17), "&Logging Enabled",
-            "Checking this option will turn /log on in every EQ session" },
+            "Checking this option will turn /log on in every EQ session", Grows },
         { w.xRun, QRect(11, 40, 150, 17), "R&un Mode Enabled",
-            "Checking this option will cause your characters to \"run\" by default" },
+            "Checking this option will cause your characters to \"run\" by default", Grows },
         { w.xInspectMsg, QRect(11, 60, 150, 17), "Show Inspect &Messages",
-            "Checking this option will display a message when others inspect your character" },
+            "Checking this option will display a message when others inspect your character", Grows },
         { w.xInspect, QRect(11, 80, 109, 17), "&Inspect Others",
-            "Checking this option will allow you to inspect others by right-clicking" },
+            "Checking this option will allow you to inspect others by right-clicking", Grows },
         { w.xAttack, QRect(11, 100, 109, 17), "A&ttack on Assist",
-            "Checking this option will cause your character to AutoAttack whenever you /assist" },
+            "Checking this option will cause your character to AutoAttack whenever you /assist", Grows },
         { w.xLights, QRect(159, 20, 140, 17), "Show D&ynamic Lights",
-            "Un-checking this option will turn off dynamic lights, which may reduce lag" },
+            "Un-checking this option will turn off dynamic lights, which may reduce lag", Grows },
         { w.xEffects, QRect(159, 40, 140, 17), "Show S&pell Effects",
             "Un-checking this option will turn off the display of spell particle effects, which may reduce "
-            "lag" },
+            "lag",
+            Grows },
         { w.xFilter, QRect(159, 60, 140, 17), "Server &Filter Enabled",
-            "Checking this option will enable the server-side chat filter, which may reduce lag" },
-        { w.Label15, QRect(324, 24, 105, 13),
-            "Auto &Join Channel(s):", "Channel(s) that will be automatically joined when entering EQ" },
-        { w.eAutoJoin, QRect(436, 20, 133, 21), nullptr, nullptr },
+            "Checking this option will enable the server-side chat filter, which may reduce lag", Grows },
+        { w.Label15, QRect(324, 24, 105, 13), "Auto &Join Channel(s):",
+            "Channel(s) that will be automatically joined when entering EQ", Grows },
+        { w.eAutoJoin, QRect(436, 20, 133, 21), nullptr, nullptr, GivesWay },
         { w.bEdit, QRect(572, 20, 38, 20), "&Edit...", "Edit Auto Join Channel(s)" },
-        { w.cScheme, QRect(465, 68, 145, 21), nullptr, nullptr },
+        { w.cScheme, QRect(465, 68, 145, 21), nullptr, nullptr, GivesWay },
         { w.bSaveS, QRect(486, 93, 60, 20), "Save &As...", "Save Colour Scheme" },
         { w.bDeleteS, QRect(550, 93, 60, 20), "&Delete", "Delete Colour Scheme" },
-        { w.Label12, QRect(11, 136, 253, 13), "Colour settings: (double-click chat lines to change)", "" },
+        { w.Label12, QRect(11, 136, 253, 13), "Colour settings: (double-click chat lines to change)", "",
+            Grows },
         { w.gPanel, QRect(8, 152, 616, 241), nullptr, nullptr },
         { w.iBack, QRect(1, 1, 601, 239), nullptr, nullptr },
         { w.zScroll, QRect(602, 1, 13, 239), nullptr, nullptr },
@@ -166,7 +178,21 @@ void StartUpTest::layout()
         { w.bExit, QRect(549, 404, 75, 25), "E&xit", "Exit programme" },
     };
     for (const auto &p : places) {
-        QVERIFY2(p.widget->geometry() == p.place, qPrintable(p.widget->objectName()));
+        const QRect place = p.widget->geometry();
+        const QByteArray name = p.widget->objectName().toLocal8Bit();
+        switch (p.fit) {
+        case Fixed:
+            QVERIFY2(place == p.place, name.constData());
+            break;
+        case Grows:
+            QVERIFY2(place.top() == p.place.top() && place.height() == p.place.height(), name.constData());
+            QVERIFY2(place.left() >= p.place.left() && place.width() >= p.place.width(), name.constData());
+            break;
+        case GivesWay:
+            QVERIFY2(place.top() == p.place.top() && place.height() == p.place.height(), name.constData());
+            QVERIFY2(place.right() == p.place.right() && place.left() >= p.place.left(), name.constData());
+            break;
+        }
         if (!p.caption)
             continue;
         QString caption;
@@ -190,6 +216,58 @@ void StartUpTest::layout()
     QVERIFY(!w.gStatus->isSizeGripEnabled());
     for (int k = 0; k < 11; ++k)
         QCOMPARE(w.chatLabels[std::size_t(k)]->property("Tag").toInt(), k);
+}
+
+void StartUpTest::captionsShowWhole_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("the desktop's font") << false;
+    QTest::newRow("a wider font") << true;
+}
+
+// The desktop's sans-serif font here is a wide one, and a bold one is wider still: every caption of
+// the switches, of the labels and of the scheme dialog still shows whole and touches nothing.
+void StartUpTest::captionsShowWhole()
+{
+    QFETCH(bool, bold);
+    const QFont desktop = QApplication::font();
+    QFont font = desktop;
+    font.setBold(bold);
+    QApplication::setFont(font);
+    WindowFixture f;
+    vantor::TfMain &w = f.start();
+    QApplication::setFont(desktop);
+    QCOMPARE(w.xInspectMsg->font().bold(), bold);
+    QList<const QWidget *> captions { w.Label15, w.Label13, w.Label12, w.fSaveS->Label13 };
+    for (const QCheckBox *box : w.switchBoxes())
+        captions << box;
+    const QStringList problems = testing_support::captionProblems(captions);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    // The edits that gave way keep room for their text.
+    QVERIFY(w.eAutoJoin->width() >= 60);
+    QVERIFY(w.fSaveS->eScheme->width() >= 100);
+    QCOMPARE(w.width(), 632);
+}
+
+void StartUpTest::longChannelListShownFromItsStart()
+{
+    WindowFixture f;
+    const std::string channels = "kelethin, rangers, firiona, druids, paineel, traders, raidforce, nightly";
+    platform::IniFile(f.game.file("eqclient.ini")).writeString("Defaults", "ChannelAutoJoin", channels);
+    vantor::TfMain &w = f.start();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
+    f.dialogs.channels = [](vantor::TfChannels &dialog) {
+        dialog.bAdd->click();
+        QTest::keyClicks(dialog.eChannel, QStringLiteral("zeal"));
+        return true;
+    };
+    w.bEdit->click();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels + ", zeal"));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
+    w.bCancel->click();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
 }
 
 void StartUpTest::storedPosition_data()
