@@ -27,7 +27,8 @@ bool IsGameFolderInvalid(const std::string &path)
     return !platform::fileExistsNoCase(folder, "eqclient.ini");
 }
 
-void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path)
+void FindGameFolder(
+    int &code, FolderDialogInterface *dialog, std::string &path, const StoreErrorReport &storeError)
 {
     code = GameFolderFound;
     std::string candidate;
@@ -42,20 +43,43 @@ void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path)
         code = GameFolderArgumentInvalid;
     }
 
+    // Runs one access to the store; false when it failed and the failure was reported.
+    bool reported = false;
+    const auto access = [&](const std::function<void()> &step) {
+        if (!storeError) {
+            step();
+            return true;
+        }
+        try {
+            step();
+            return true;
+        } catch (const platform::RegistryError &error) {
+            if (!reported)
+                storeError(error.what());
+            reported = true;
+            return false;
+        }
+    };
+
     platform::Registry registry(platform::RootKey::LocalMachine);
-    if (registry.openKey(SuiteKey, false)) {
+    bool opened = false;
+    access([&] { opened = registry.openKey(SuiteKey, false); });
+    if (opened) {
         if (CmdMode() == CmdModeTestInstall)
-            candidate = registry.readString("EverQuestTestPath");
+            access([&] { candidate = registry.readString("EverQuestTestPath"); });
         if (!isUsable(candidate)) {
             if (CmdMode() == CmdModeTestInstall)
                 code = GameFolderTestInstallInvalid;
-            candidate = registry.readString("EverQuestPath");
+            access([&] { candidate = registry.readString("EverQuestPath"); });
         }
         registry.closeKey();
     }
 
-    if (!isUsable(candidate) && registry.openKey(AppPathsKey, false)) {
-        candidate = registry.readString("Path");
+    opened = false;
+    if (!isUsable(candidate))
+        access([&] { opened = registry.openKey(AppPathsKey, false); });
+    if (opened) {
+        access([&] { candidate = registry.readString("Path"); });
         registry.closeKey();
     }
 
@@ -66,10 +90,12 @@ void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path)
             candidate = chosen;
             // Remembered for the next start of any program of the suite; a store that cannot
             // be written is skipped, and the chosen folder is still returned.
-            if (registry.openKey(SuiteKey, true)) {
-                registry.writeString("EverQuestPath", candidate);
-                registry.closeKey();
-            }
+            access([&] {
+                if (registry.openKey(SuiteKey, true)) {
+                    registry.writeString("EverQuestPath", candidate);
+                    registry.closeKey();
+                }
+            });
         }
     }
 

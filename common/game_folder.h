@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kst {
@@ -17,12 +18,19 @@ inline constexpr char SuiteKey[] = "Software\\Quorvane\\Kestrum";
 // "eqclient.ini", names looked up ignoring letter case. Folders of those names do not count.
 bool IsGameFolderInvalid(const std::string &path);
 
+// Reports a failure of the settings store by its message.
+using StoreErrorReport = std::function<void(const std::string &message)>;
+
 // Looks for the game folder in this order: the "-p" folder, the suite key's "EverQuestTestPath"
 // (with "-t") and "EverQuestPath", the game's App Paths entry, and finally dialog (may be null).
 // A folder chosen in the dialog is stored as "EverQuestPath" in the machine hive without a
 // validity test. path is the first usable folder, else the last one a source supplied (possibly
-// invalid, possibly empty), exactly as its source held it. A stored value that is not text
-// raises the store's error, which passes to the caller.
-void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path);
+// invalid, possibly empty), exactly as its source held it.
+// A failure of the store on the way (a stored value that is not text, a hive that cannot be
+// parsed) raises the store's error, which passes to the caller. With storeError given, the first
+// such failure is reported through it instead, and the search goes on as if the source that failed
+// held nothing; later failures of the same search are not reported again.
+void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path,
+    const StoreErrorReport &storeError = nullptr);
 
 } // namespace kst

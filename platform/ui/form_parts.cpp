@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace platform {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &place)
@@ -23,6 +25,19 @@ QPushButton *makeButton(
     button->setGeometry(place);
     button->setAutoDefault(true);
     return button;
+}
+
+void fitCaption(QWidget *caption, QWidget *control, int gap)
+{
+    const int needs = caption->sizeHint().width();
+    caption->resize(std::max(caption->width(), needs), caption->height());
+    // A caption aligned to the left ends where its text does.
+    const auto *label = qobject_cast<const QLabel *>(caption);
+    const bool toTheRight = label && (label->alignment() & Qt::AlignRight);
+    const int left = (toTheRight ? caption->geometry().right() + 1 : caption->x() + needs) + gap;
+    const QRect place = control->geometry();
+    if (left > place.left())
+        control->setGeometry(QRect(QPoint(left, place.top()), place.bottomRight()));
 }
 
 } // namespace platform

@@ -18,4 +18,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
 QPushButton *makeButton(
     QWidget *parent, const char *name, const char *caption, const char *hint, const QRect &place);
 
+// Widens caption to the width its text needs with the font at hand where that is more than the
+// form was drawn with, and moves control's left edge clear of it (gap pixels apart), keeping the
+// control's right edge, so that no caption is cut or runs into its control.
+void fitCaption(QWidget *caption, QWidget *control, int gap = 4);
+
 } // namespace platform

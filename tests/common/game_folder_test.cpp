@@ -305,3 +305,64 @@ TEST_F(FindGameFolderTest, StoredNumberInsteadOfTextPassesTheStoreErrorOn)
 
     EXPECT_THROW(FindGameFolder(m_code, nullptr, m_path), platform::RegistryError);
 }
+
+// With a report given, a damaged store is reported once and counts as holding nothing: the search
+// goes on to the game's registration and then the dialog, whose folder replaces the damaged value.
+TEST_F(FindGameFolderTest, DamagedStoreIsReportedOnceAndTheSearchGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        bool numberStored; // "EverQuestPath" as a number
+        bool numberRegistered; // the game's "Path" as a number
+        bool registered; // the game's "Path" names a valid folder
+        bool hiveDamaged; // the machine hive cannot be parsed
+        const char *reported;
+    };
+    const Case cases[] = {
+        { "stored number, registration found", true, false, true, false,
+            "Invalid data type for 'EverQuestPath'" },
+        { "stored number, dialog", true, false, false, false, "Invalid data type for 'EverQuestPath'" },
+        { "both numbers, dialog", true, true, false, false, "Invalid data type for 'EverQuestPath'" },
+        { "registered number, dialog", false, true, false, false, "Invalid data type for 'Path'" },
+        { "hive damaged, dialog", false, false, false, true, nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedStore store;
+        const std::string registeredFolder = validGame(std::string(c.name) + " registered");
+        {
+            Registry registry(RootKey::LocalMachine);
+            ASSERT_TRUE(registry.openKey(SuiteKey, true));
+            if (c.numberStored)
+                registry.writeInteger("EverQuestPath", 7);
+            ASSERT_TRUE(registry.openKey(AppPathsKey, true));
+            if (c.numberRegistered)
+                registry.writeInteger("Path", 8);
+            else if (c.registered)
+                registry.writeString("Path", registeredFolder);
+        }
+        const std::string hive = store.path() + "/HKEY_LOCAL_MACHINE.reg";
+        if (c.hiveDamaged)
+            writeFile(hive, "[Software\\Quorvane\\Kestrum]\n\"EverQuestPath\"=\"unclosed\n");
+        const std::string damaged = readFile(hive);
+        const std::string chosen = validGame(std::string(c.name) + " chosen");
+        FakeDialog dialog(chosen);
+        std::vector<std::string> reports;
+
+        FindGameFolder(
+            m_code, &dialog, m_path, [&](const std::string &message) { reports.push_back(message); });
+        EXPECT_EQ(m_code, 0);
+        ASSERT_EQ(reports.size(), 1u);
+        if (c.reported) {
+            EXPECT_EQ(reports.front(), c.reported);
+        }
+        EXPECT_EQ(m_path, c.registered ? registeredFolder : chosen);
+        EXPECT_EQ(dialog.executed, c.registered ? 0 : 1);
+        if (c.hiveDamaged) {
+            EXPECT_EQ(readFile(hive), damaged); // never overwritten
+        } else if (!c.registered) {
+            EXPECT_EQ(machineValue(SuiteKey, "EverQuestPath"), chosen);
+        }
+    }
+}

@@ -146,9 +146,7 @@ std::string Editor::LoadSettings()
     } catch (const platform::IniError &error) {
         // A program folder that cannot be written (a system-wide install): the editor goes on with
         // the file as it is and the game's settings.
-        if (!m_defaultsFailureShown)
-            failure = error.what();
-        m_defaultsFailureShown = true;
+        failure = error.what();
     }
     const IniReader vantorIni(vantorIniPath());
     const IniReader clientIni(m_clientIni);
@@ -211,10 +209,8 @@ void Editor::Save()
         writeColour(clientIni, TextColoursSection, n, Colours[std::size_t(n - 1)]);
     clientIni.commitUpdate();
 
-    // The game's settings are saved; what follows only remembers the scheme and the texts.
-    buttons.save = false;
-    buttons.cancel = false;
-
+    // The game's settings are saved; what follows remembers the scheme and the texts, and the edits
+    // count as saved only once that is written too.
     platform::IniFile vantorIni(vantorIniPath());
     vantorIni.beginUpdate();
     writeIfChanged(vantorIni, GlobalSection, CountKey, platform::intToStr(m_count));
@@ -223,13 +219,9 @@ void Editor::Save()
         writeIfChanged(vantorIni, UserSection(n), MessageKey, Messages[std::size_t(n - 1)]);
         writeIfChanged(vantorIni, UserSection(n), DescriptionKey, Descriptions[std::size_t(n - 1)]);
     }
-    try {
-        vantorIni.commitUpdate();
-    } catch (const platform::IniError &) {
-        // The load already said once that the program folder cannot be written.
-        if (!m_defaultsFailureShown)
-            throw;
-    }
+    vantorIni.commitUpdate();
+    buttons.save = false;
+    buttons.cancel = false;
 }
 
 void Editor::Reset()

@@ -118,14 +118,15 @@ public:
     std::string schemeText() const;
 
     // Loads both files. A failure of WriteChatTypeDefaults (a program folder that cannot be
-    // written) does not stop the load: its message is returned the first time, so the window
-    // shows it once; afterwards and on success the result is empty.
+    // written) does not stop the load: its message is returned, at every load that fails, so the
+    // window shows each failure; on success the result is empty.
     std::string LoadSettings();
     // Writes "eqclient.ini", then "Vantor.ini", each as one atomic replace that changes only the
-    // lines whose values differ. A refused write throws the platform's IniError: when it is the
-    // game's file, neither file has changed and the edits stay unsaved; when it is "Vantor.ini",
-    // the game's settings are saved and only the scheme name and texts were not (this failure is
-    // not raised again once the load has reported that the program folder cannot be written).
+    // lines whose values differ. A write that fails (refused, or the file kept changing under it)
+    // throws the platform's IniError naming the file, and the edits stay unsaved (Save and Cancel
+    // stay enabled), so that the user can save again: when it is the game's file, neither file has
+    // changed; when it is "Vantor.ini", the game's settings are saved, and saving again writes only
+    // the scheme name and texts.
     void Save();
     void Reset();
     // A switch or the channel text changed (xLogClick).
@@ -153,7 +154,6 @@ private:
     int m_count = 20 + VisibleLines; // the scroll bar's design range until the first load
     int m_scroll = 0;
     bool m_loaded = false;
-    bool m_defaultsFailureShown = false;
 };
 
 } // namespace vantor

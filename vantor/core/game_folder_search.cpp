@@ -6,11 +6,11 @@
 
 namespace vantor {
 
-GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog)
+GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog, const kst::StoreErrorReport &storeError)
 {
     GameFolderResult result;
     int code = kst::GameFolderFound;
-    kst::FindGameFolder(code, dialog, result.folder);
+    kst::FindGameFolder(code, dialog, result.folder, storeError);
     if (code == kst::GameFolderArgumentInvalid)
         result.status = " WARNING: Specified directory (" + kst::CmdArgument() + ") not found!";
     else if (code == kst::GameFolderTestInstallInvalid)

@@ -2,11 +2,9 @@
 
 // The editor's own game-folder search: the common search, then its outcome on the status bar.
 
-#include <string>
+#include "common/game_folder.h"
 
-namespace kst {
-class FolderDialogInterface;
-}
+#include <string>
 
 namespace vantor {
 
@@ -18,7 +16,9 @@ struct GameFolderResult
 };
 
 // A warning for a "-p" folder or a "-t" folder that was not usable, replaced by an error when the
-// folder found is empty or not a valid game folder.
-GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog);
+// folder found is empty or not a valid game folder. A damaged store (a stored folder that is not
+// text) is reported through storeError once, and the search goes on as if nothing were stored, so
+// that the game's registration and the folder dialog still find the folder.
+GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog, const kst::StoreErrorReport &storeError);
 
 } // namespace vantor

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantor {
 
 namespace {
@@ -28,6 +31,32 @@ QPushButton *makeButton(QWidget *parent, const char *name, QStyle::StandardPixma
     button->setAutoDefault(false);
     return button;
 }
+
+// The channel list reports a selection made with the keyboard (arrows, Home, End, a first letter)
+// as a click, as the platform's list box does, so the entry box and the buttons follow it.
+class ChannelListBox : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+    std::function<void()> keyboardSelection;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QList<QListWidgetItem *> before = selectedItems();
+        QListWidget::keyPressEvent(event);
+        // The list makes an entry current when it takes the focus, without selecting it: a move
+        // that stays on that entry (Home on the first one) selects it all the same.
+        static constexpr int Moves[]
+            = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown };
+        if (selectedItems().isEmpty() && currentItem()
+            && std::ranges::find(Moves, event->key()) != std::end(Moves))
+            currentItem()->setSelected(true);
+        if (keyboardSelection && selectedItems() != before)
+            keyboardSelection();
+    }
+};
 
 } // namespace
 
@@ -47,7 +76,9 @@ TfChannels::TfChannels(QWidget *parent)
     Label1->move(8, 8);
     Label1->adjustSize();
 
-    cChannels = new QListWidget(this);
+    auto *list = new ChannelListBox(this);
+    list->keyboardSelection = [this] { cChannelsClick(); };
+    cChannels = list;
     cChannels->setObjectName(QStringLiteral("cChannels"));
     cChannels->setGeometry(8, 24, 173, 101);
     cChannels->setSortingEnabled(false);

@@ -136,7 +136,8 @@ void TfMain::FormActivate()
         setWindowTitle(m_caption);
     });
     runSetUpStep([&] {
-        const GameFolderResult found = FindGameFolder(dPath);
+        const GameFolderResult found = FindGameFolder(
+            dPath, [this](const std::string &message) { showError(QString::fromLocal8Bit(message)); });
         GameFolder = found.folder;
         if (!found.status.empty())
             gStatus->showMessage(platform::fromLatin1(found.status));

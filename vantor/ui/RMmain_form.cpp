@@ -20,6 +20,9 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace vantor {
 
 namespace {
@@ -48,6 +51,33 @@ QCheckBox *makeSwitch(
     box->setToolTip(QString::fromLatin1(hint));
     box->setGeometry(place);
     return box;
+}
+
+// The room kept between a caption and the control beside it.
+constexpr int CaptionGap = 4;
+
+// Each column of switches is as wide as its widest caption needs with the font at hand (at least
+// the widths the form was drawn with); the second column and the group give way to the right, the
+// group keeping its margin.
+void fitSwitches(std::initializer_list<QCheckBox *> first, std::initializer_list<QCheckBox *> second)
+{
+    QWidget *group = (*first.begin())->parentWidget();
+    int designRight = 0;
+    for (const QCheckBox *box : second)
+        designRight = std::max(designRight, box->geometry().right() + 1);
+    int captionsRight = 0;
+    for (QCheckBox *box : first) {
+        captionsRight = std::max(captionsRight, box->x() + box->sizeHint().width());
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    }
+    const int secondLeft = std::max((*second.begin())->x(), captionsRight + CaptionGap);
+    int right = 0;
+    for (QCheckBox *box : second) {
+        box->setGeometry(
+            secondLeft, box->y(), std::max(box->width(), box->sizeHint().width()), box->height());
+        right = std::max(right, box->geometry().right() + 1);
+    }
+    group->resize(std::max(group->width(), right + group->width() - designRight), group->height());
 }
 
 } // namespace
@@ -85,6 +115,7 @@ void TfMain::createComponents()
     xFilter = makeSwitch(GroupBox1, "xFilter", "Server &Filter Enabled",
         "Checking this option will enable the server-side chat filter, which may reduce lag",
         QRect(159, 60, 140, 17));
+    fitSwitches({ xLog, xRun, xInspectMsg, xInspect, xAttack }, { xLights, xEffects, xFilter });
 
     Label15 = makeLabel(this, "Label15",
         "Auto &Join Channel(s):", "Channel(s) that will be automatically joined when entering EQ");
@@ -99,10 +130,13 @@ void TfMain::createComponents()
     eAutoJoin->setPalette(grey);
     Label15->setBuddy(eAutoJoin);
     // The captions were laid out for a narrower font than most systems have: a pixel less keeps
-    // them whole in their places.
+    // them nearer their places.
     QFont narrow = font();
     narrow.setPixelSize(10);
     Label15->setFont(narrow);
+    // The label follows the group, however wide the switches made it.
+    Label15->move(std::max(Label15->x(), GroupBox1->geometry().right() + 1 + CaptionGap), Label15->y());
+    platform::fitCaption(Label15, eAutoJoin, CaptionGap);
     bEdit = makeButton(this, "bEdit", "&Edit...", "Edit Auto Join Channel(s)", QRect(572, 20, 38, 20));
 
     Label13 = makeLabel(this, "Label13", "Colo&ur Scheme:", "Select Colour Scheme");
@@ -115,6 +149,7 @@ void TfMain::createComponents()
     cScheme->setEditable(false);
     cScheme->setEnabled(false);
     Label13->setBuddy(cScheme);
+    platform::fitCaption(Label13, cScheme, CaptionGap);
     bSaveS = makeButton(this, "bSaveS", "Save &As...", "Save Colour Scheme", QRect(486, 93, 60, 20));
     bSaveS->setEnabled(false);
     bDeleteS = makeButton(this, "bDeleteS", "&Delete", "Delete Colour Scheme", QRect(550, 93, 60, 20));
@@ -123,6 +158,7 @@ void TfMain::createComponents()
     Label12 = makeLabel(this, "Label12", "Colour settings: (double-click chat lines to change)", "");
     Label12->setGeometry(11, 136, 253, 13);
     Label12->setFont(narrow);
+    Label12->resize(std::max(Label12->width(), Label12->sizeHint().width()), Label12->height());
 
     auto *panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -108,8 +108,11 @@ void TfMain::showState()
     for (std::size_t i = 0; i < SwitchCount; ++i)
         boxes[i]->setChecked(editor->switches[i]);
     const QString channels = platform::fromLatin1(editor->autoJoin);
-    if (eAutoJoin->text() != channels)
+    if (eAutoJoin->text() != channels) {
         eAutoJoin->setText(channels);
+        // A list longer than the edit is shown from its start.
+        eAutoJoin->setCursorPosition(0);
+    }
     eAutoJoin->setToolTip(plainHint(channels));
 
     QStringList names;
@@ -150,7 +153,7 @@ void TfMain::LoadSettings()
 {
     std::string failure;
     runEdit([&] { failure = editor->LoadSettings(); });
-    // Shown once only: a program folder that cannot be written keeps failing the same way.
+    // Each load that cannot bring "Vantor.ini" up to date says so.
     if (!failure.empty())
         showError(platform::fromFileName(failure));
 }

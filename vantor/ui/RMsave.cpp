@@ -3,6 +3,7 @@
 #include "platform/ui/form_font.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/form_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ TfSaveS::TfSaveS(QWidget *parent)
     eScheme = new QLineEdit(this);
     eScheme->setObjectName(QStringLiteral("eScheme"));
     eScheme->setGeometry(100, 24, 145, 21);
+    platform::fitCaption(Label13, eScheme);
 
     bOK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     bOK->setObjectName(QStringLiteral("bOK"));

@@ -254,7 +254,8 @@ TEST_F(EditorTest, readOnlyClientFile)
 }
 
 // A system-wide install: the program folder cannot be written and holds no "Vantor.ini" of the
-// current edition. The failure is reported once; the editor works on the game's file.
+// current edition. Every failed write is reported, the load's and the save's; the editor works on
+// the game's file, and the edits stay unsaved while the texts could not be saved.
 TEST_F(EditorTest, programFolderThatCannotBeWritten)
 {
     std::filesystem::remove(program.file("Vantor.ini"));
@@ -263,15 +264,25 @@ TEST_F(EditorTest, programFolderThatCannotBeWritten)
         ::chmod(program.path().c_str(), 0555);
         Editor e(program.folder());
         e.setGameFolder(game.folder());
+        const std::string refused = "Unable to write to " + program.file("Vantor.ini");
         const std::string first = e.LoadSettings();
         const std::string second = e.LoadSettings();
-        if (first != "Unable to write to " + program.file("Vantor.ini") || !second.empty()) {
+        if (first != refused || second != refused) {
             std::fprintf(stderr, "load: '%s' '%s'\n", first.c_str(), second.c_str());
             return false;
         }
         e.setSwitch(Switch::Log, true);
-        e.Save();
-        return e.loaded() && e.count() == 80 && !e.buttons.save
+        try {
+            e.Save();
+            std::fprintf(stderr, "save: no error\n");
+            return false;
+        } catch (const platform::IniError &error) {
+            if (error.what() != refused) {
+                std::fprintf(stderr, "save: %s\n", error.what());
+                return false;
+            }
+        }
+        return e.loaded() && e.count() == 80 && e.buttons.save && e.buttons.cancel
             && platform::IniFile(game.file("eqclient.ini")).readString("Defaults", "Log", "") == "TRUE"
             && !std::filesystem::exists(program.file("Vantor.ini"));
     });

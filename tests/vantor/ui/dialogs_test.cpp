@@ -39,6 +39,8 @@ private slots:
     void escapeDuringAnEditStillCountsAsAnEdit();
     void cancelLeavesTheWindowAsItWas();
     void removingTheLastEntries();
+    void keyboardSelectionActsAsAClick_data();
+    void keyboardSelectionActsAsAClick();
 };
 
 void DialogsTest::saveSchemeDialog()
@@ -46,7 +48,11 @@ void DialogsTest::saveSchemeDialog()
     vantor::TfSaveS dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Save Colour Scheme"));
     QCOMPARE(dialog.size(), QSize(264, 114));
-    QCOMPARE(dialog.eScheme->geometry(), QRect(100, 24, 145, 21));
+    // The edit gives way to its caption's width with the font at hand, keeping its right edge.
+    QCOMPARE(dialog.eScheme->y(), 24);
+    QCOMPARE(dialog.eScheme->height(), 21);
+    QCOMPARE(dialog.eScheme->geometry().right(), 244);
+    QVERIFY(dialog.eScheme->x() >= 100);
     QCOMPARE(dialog.bOK->geometry(), QRect(47, 68, 75, 25));
     QCOMPARE(dialog.bCancel->geometry(), QRect(143, 68, 75, 25));
     QVERIFY(!dialog.bOK->isEnabled());
@@ -233,6 +239,51 @@ void DialogsTest::removingTheLastEntries()
     dialog.show();
     QVERIFY(!dialog.bOK->isEnabled());
     QCOMPARE(dialog.selectedRow(), -1);
+}
+
+void DialogsTest::keyboardSelectionActsAsAClick_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("selected");
+    const QStringList abc { "a", "b", "c" };
+    QTest::newRow("Home") << abc << QList<int> { Qt::Key_Home } << abc << "a";
+    QTest::newRow("End") << abc << QList<int> { Qt::Key_End } << abc << "c";
+    QTest::newRow("End, Up") << abc << QList<int> { Qt::Key_End, Qt::Key_Up } << abc << "b";
+    QTest::newRow("Home, Down") << abc << QList<int> { Qt::Key_Home, Qt::Key_Down } << abc << "b";
+    // As a click on it does, reaching an empty entry removes it and selects its neighbour.
+    QTest::newRow("onto an empty entry")
+        << QStringList { "a", "", "b" } << QList<int> { Qt::Key_Home, Qt::Key_Down }
+        << QStringList { "a", "b" } << "b";
+}
+
+void DialogsTest::keyboardSelectionActsAsAClick()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, after);
+    QFETCH(QString, selected);
+    vantor::TfChannels dialog;
+    std::vector<std::string> list;
+    for (const QString &entry : before)
+        list.push_back(entry.toStdString());
+    dialog.setEntries(list);
+    dialog.show();
+    for (const int key : keys)
+        QTest::keyClick(dialog.cChannels, Qt::Key(key));
+    QCOMPARE(entries(dialog), after);
+    QVERIFY(dialog.selectedRow() >= 0);
+    QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), selected);
+    QCOMPARE(dialog.eChannel->text(), selected);
+    QVERIFY(dialog.bEdit->isEnabled() && dialog.bDel->isEnabled());
+    QVERIFY(!dialog.eChannel->isEnabled());
+    QCOMPARE(dialog.bOK->isEnabled(), after != before);
+    // Edit then works on the entry chosen with the keyboard.
+    dialog.bEdit->click();
+    QTest::keyClicks(dialog.eChannel, QStringLiteral("x"));
+    QTest::keyClick(dialog.eChannel, Qt::Key_Return);
+    QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), selected + QStringLiteral("x"));
 }
 
 static RegisterTest<DialogsTest> registerDialogsTest;

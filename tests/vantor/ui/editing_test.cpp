@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 
+#include <filesystem>
+
 using namespace vantor_ui_tests;
 
 namespace {
@@ -44,6 +46,8 @@ class EditingTest : public QObject
     Q_OBJECT
 private slots:
     void switchSaveAndCancel();
+    void failedSaveCanBeTriedAgain_data();
+    void failedSaveCanBeTriedAgain();
     void escapeReloads();
     void resetThenSave();
     void recolourALine();
@@ -74,6 +78,49 @@ void EditingTest::switchSaveAndCancel()
     QVERIFY(!w.xFilter->isChecked());
     QVERIFY(!w.bSave->isEnabled());
     QVERIFY(f.boxes.calls().empty());
+}
+
+void EditingTest::failedSaveCanBeTriedAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("game's file") << "eqclient.ini";
+    QTest::newRow("program's file") << "Vantor.ini";
+}
+
+// A save that cannot write one of the files (here a folder stands in its place for a moment) shows
+// the failure, naming the file, and nothing counts as saved: Save stays enabled and a later Save
+// writes everything.
+void EditingTest::failedSaveCanBeTriedAgain()
+{
+    QFETCH(QString, file);
+    WindowFixture f;
+    vantor::TfMain &w = f.start();
+    w.xLog->click();
+    pickScheme(w, 0);
+    const bool gameFile = file == QLatin1String("eqclient.ini");
+    const std::string path = gameFile ? f.game.file("eqclient.ini") : f.program.file("Vantor.ini");
+    const std::string before = readFile(path);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    w.bSave->click();
+    auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors.front().text, QString::fromStdString("Unable to write to " + path));
+    QVERIFY(w.bSave->isEnabled() && w.bCancel->isEnabled());
+    // The game's file is written first: when it fails, neither file has changed.
+    if (gameFile)
+        QVERIFY(f.vantorIni() == fixture("Vantor.ini"));
+    else
+        QCOMPARE(clientValue(f, "Defaults", "Log"), std::string("TRUE"));
+
+    std::filesystem::remove(path);
+    writeFile(path, before);
+    w.bSave->click();
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
+    QVERIFY(!w.bSave->isEnabled() && !w.bCancel->isEnabled());
+    QCOMPARE(clientValue(f, "Defaults", "Log"), std::string("TRUE"));
+    QCOMPARE(platform::IniFile(f.program.file("Vantor.ini")).readString("Global", "Scheme", ""),
+        std::string("Default"));
 }
 
 void EditingTest::escapeReloads()

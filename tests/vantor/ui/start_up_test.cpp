@@ -4,12 +4,16 @@
 #include "window_fixture.h"
 #include "window_test_registry.h"
 
+#include "caption_layout.h"
+
 #include "vantor/ui/chat_label.h"
 #include "vantor/ui/scene_picture.h"
 
 #include "common/already_running.h"
+#include "common/ui/folder_dialog.h"
 #include "platform/ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -48,6 +52,9 @@ class StartUpTest : public QObject
 private slots:
     void firstStart();
     void layout();
+    void captionsShowWhole_data();
+    void captionsShowWhole();
+    void longChannelListShownFromItsStart();
     void storedPosition_data();
     void storedPosition();
     void closingStoresPosition();
@@ -56,6 +63,8 @@ private slots:
     void noGameFolderAtAll();
     void folderWithoutTheGameProgram();
     void setUpRunsOncePastAFailingStep();
+    void storedFolderOfTheWrongType_data();
+    void storedFolderOfTheWrongType();
     void programFolderThatCannotBeWritten();
     void closeQuestion_data();
     void closeQuestion();
@@ -120,39 +129,45 @@ void StartUpTest::layout()
 {
     WindowFixture f;
     vantor::TfMain &w = f.start();
+    // Fixed: as drawn. Grows: at least as wide as drawn, further right at most (captions fitted to the
+    // font at hand). GivesWay: its right edge as drawn, its left one further right at most.
+    enum Fit { Fixed, Grows, GivesWay };
     const struct
     {
         QWidget *widget;
         QRect place;
         const char *caption;
         const char *hint;
+        Fit fit = Fixed;
     } places[] = {
-        { w.GroupBox1, QRect(8, 4, 309, 125), " &Game Settings ", "" },
+        { w.GroupBox1, QRect(8, 4, 309, 125), " &Game Settings ", "", Grows },
         { w.xLog, QRect(11, 20, 150, 17), "&Logging Enabled",
-            "Checking this option will turn /log on in every EQ session" },
+            "Checking this option will turn /log on in every EQ session", Grows },
         { w.xRun, QRect(11, 40, 150, 17), "R&un Mode Enabled",
-            "Checking this option will cause your characters to \"run\" by default" },
+            "Checking this option will cause your characters to \"run\" by default", Grows },
         { w.xInspectMsg, QRect(11, 60, 150, 17), "Show Inspect &Messages",
-            "Checking this option will display a message when others inspect your character" },
+            "Checking this option will display a message when others inspect your character", Grows },
         { w.xInspect, QRect(11, 80, 109, 17), "&Inspect Others",
-            "Checking this option will allow you to inspect others by right-clicking" },
+            "Checking this option will allow you to inspect others by right-clicking", Grows },
         { w.xAttack, QRect(11, 100, 109, 17), "A&ttack on Assist",
-            "Checking this option will cause your character to AutoAttack whenever you /assist" },
+            "Checking this option will cause your character to AutoAttack whenever you /assist", Grows },
         { w.xLights, QRect(159, 20, 140, 17), "Show D&ynamic Lights",
-            "Un-checking this option will turn off dynamic lights, which may reduce lag" },
+            "Un-checking this option will turn off dynamic lights, which may reduce lag", Grows },
         { w.xEffects, QRect(159, 40, 140, 17), "Show S&pell Effects",
             "Un-checking this option will turn off the display of spell particle effects, which may reduce "
-            "lag" },
+            "lag",
+            Grows },
         { w.xFilter, QRect(159, 60, 140, 17), "Server &Filter Enabled",
-            "Checking this option will enable the server-side chat filter, which may reduce lag" },
-        { w.Label15, QRect(324, 24, 105, 13),
-            "Auto &Join Channel(s):", "Channel(s) that will be automatically joined when entering EQ" },
-        { w.eAutoJoin, QRect(436, 20, 133, 21), nullptr, nullptr },
+            "Checking this option will enable the server-side chat filter, which may reduce lag", Grows },
+        { w.Label15, QRect(324, 24, 105, 13), "Auto &Join Channel(s):",
+            "Channel(s) that will be automatically joined when entering EQ", Grows },
+        { w.eAutoJoin, QRect(436, 20, 133, 21), nullptr, nullptr, GivesWay },
         { w.bEdit, QRect(572, 20, 38, 20), "&Edit...", "Edit Auto Join Channel(s)" },
-        { w.cScheme, QRect(465, 68, 145, 21), nullptr, nullptr },
+        { w.cScheme, QRect(465, 68, 145, 21), nullptr, nullptr, GivesWay },
         { w.bSaveS, QRect(486, 93, 60, 20), "Save &As...", "Save Colour Scheme" },
         { w.bDeleteS, QRect(550, 93, 60, 20), "&Delete", "Delete Colour Scheme" },
-        { w.Label12, QRect(11, 136, 253, 13), "Colour settings: (double-click chat lines to change)", "" },
+        { w.Label12, QRect(11, 136, 253, 13), "Colour settings: (double-click chat lines to change)", "",
+            Grows },
         { w.gPanel, QRect(8, 152, 616, 241), nullptr, nullptr },
         { w.iBack, QRect(1, 1, 601, 239), nullptr, nullptr },
         { w.zScroll, QRect(602, 1, 13, 239), nullptr, nullptr },
@@ -163,7 +178,21 @@ void StartUpTest::layout()
         { w.bExit, QRect(549, 404, 75, 25), "E&xit", "Exit programme" },
     };
     for (const auto &p : places) {
-        QVERIFY2(p.widget->geometry() == p.place, qPrintable(p.widget->objectName()));
+        const QRect place = p.widget->geometry();
+        const QByteArray name = p.widget->objectName().toLocal8Bit();
+        switch (p.fit) {
+        case Fixed:
+            QVERIFY2(place == p.place, name.constData());
+            break;
+        case Grows:
+            QVERIFY2(place.top() == p.place.top() && place.height() == p.place.height(), name.constData());
+            QVERIFY2(place.left() >= p.place.left() && place.width() >= p.place.width(), name.constData());
+            break;
+        case GivesWay:
+            QVERIFY2(place.top() == p.place.top() && place.height() == p.place.height(), name.constData());
+            QVERIFY2(place.right() == p.place.right() && place.left() >= p.place.left(), name.constData());
+            break;
+        }
         if (!p.caption)
             continue;
         QString caption;
@@ -187,6 +216,58 @@ void StartUpTest::layout()
     QVERIFY(!w.gStatus->isSizeGripEnabled());
     for (int k = 0; k < 11; ++k)
         QCOMPARE(w.chatLabels[std::size_t(k)]->property("Tag").toInt(), k);
+}
+
+void StartUpTest::captionsShowWhole_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("the desktop's font") << false;
+    QTest::newRow("a wider font") << true;
+}
+
+// The desktop's sans-serif font here is a wide one, and a bold one is wider still: every caption of
+// the switches, of the labels and of the scheme dialog still shows whole and touches nothing.
+void StartUpTest::captionsShowWhole()
+{
+    QFETCH(bool, bold);
+    const QFont desktop = QApplication::font();
+    QFont font = desktop;
+    font.setBold(bold);
+    QApplication::setFont(font);
+    WindowFixture f;
+    vantor::TfMain &w = f.start();
+    QApplication::setFont(desktop);
+    QCOMPARE(w.xInspectMsg->font().bold(), bold);
+    QList<const QWidget *> captions { w.Label15, w.Label13, w.Label12, w.fSaveS->Label13 };
+    for (const QCheckBox *box : w.switchBoxes())
+        captions << box;
+    const QStringList problems = testing_support::captionProblems(captions);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    // The edits that gave way keep room for their text.
+    QVERIFY(w.eAutoJoin->width() >= 60);
+    QVERIFY(w.fSaveS->eScheme->width() >= 100);
+    QCOMPARE(w.width(), 632);
+}
+
+void StartUpTest::longChannelListShownFromItsStart()
+{
+    WindowFixture f;
+    const std::string channels = "kelethin, rangers, firiona, druids, paineel, traders, raidforce, nightly";
+    platform::IniFile(f.game.file("eqclient.ini")).writeString("Defaults", "ChannelAutoJoin", channels);
+    vantor::TfMain &w = f.start();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
+    f.dialogs.channels = [](vantor::TfChannels &dialog) {
+        dialog.bAdd->click();
+        QTest::keyClicks(dialog.eChannel, QStringLiteral("zeal"));
+        return true;
+    };
+    w.bEdit->click();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels + ", zeal"));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
+    w.bCancel->click();
+    QCOMPARE(w.eAutoJoin->text(), QString::fromStdString(channels));
+    QCOMPARE(w.eAutoJoin->cursorPosition(), 0);
 }
 
 void StartUpTest::storedPosition_data()
@@ -301,10 +382,39 @@ void StartUpTest::folderWithoutTheGameProgram()
     QCOMPARE(w.eAutoJoin->text(), QStringLiteral("kelethin, rangers"));
 }
 
-// A folder stored as a number: the search fails, the failure is shown, and the rest of the set-up
-// still runs once.
+// The user's hive cannot be parsed: reading the window position and opening the Settings key fail,
+// each failure is shown, and the rest of the set-up still runs, once.
 void StartUpTest::setUpRunsOncePastAFailingStep()
 {
+    WindowFixture f;
+    writeFile(f.storeFolder.path() + "/HKEY_CURRENT_USER.reg", "[Software\\Quorvane\n\"Left\"=\"unclosed\n");
+    vantor::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors[1].text, errors[0].text);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QVERIFY(!w.OverlayView);
+    QVERIFY(w.editor->loaded());
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.FirstActivate);
+    w.FormActivate();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(2));
+}
+
+void StartUpTest::storedFolderOfTheWrongType_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("the game's registration") << true;
+    QTest::newRow("the folder dialog") << false;
+}
+
+// "EverQuestPath" stored as a number: its error is shown once, and the search goes on as if nothing
+// were stored; a folder chosen in the dialog takes the number's place.
+void StartUpTest::storedFolderOfTheWrongType()
+{
+    QFETCH(bool, registered);
     WindowFixture f;
     kst::setCommandLineForTest(kst::CmdModeNone, "");
     {
@@ -312,39 +422,59 @@ void StartUpTest::setUpRunsOncePastAFailingStep()
         QVERIFY(key.openKey(SuiteKey, true));
         key.writeInteger("EverQuestPath", 1);
     }
+    const std::string appPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe";
+    if (registered)
+        f.store(RootKey::LocalMachine, appPaths, "Path", f.game.path());
+    int asked = 0;
+    kst::TBrowseForFolderDialog::setChooser([&](QWidget *, const QString &, QFileDialog::Options) {
+        ++asked;
+        return QString::fromStdString(f.game.path());
+    });
     vantor::TfMain &w = f.start();
+    kst::TBrowseForFolderDialog::setChooser(
+        [](QWidget *, const QString &, QFileDialog::Options) { return QString(); });
     QVERIFY(f.setUpFinished);
     const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
-    QCOMPARE(errors.size(), std::size_t(2));
+    QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors[0].text, QStringLiteral("Invalid data type for 'EverQuestPath'"));
-    QCOMPARE(errors[1].text, QStringLiteral("Unable to access eqclient.ini!"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
-    QVERIFY(!w.FirstActivate);
-    w.FormActivate();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Vantor 1.3"));
+    QCOMPARE(asked, registered ? 0 : 1);
+    QCOMPARE(w.GameFolder, f.game.folder());
+    QCOMPARE(w.gStatus->currentMessage(), QStringLiteral(" Ready"));
+    QVERIFY(w.isVisible());
+    QVERIFY(w.editor->loaded());
+    QCOMPARE(w.eAutoJoin->text(), QStringLiteral("kelethin, rangers"));
+    platform::Registry key(RootKey::LocalMachine);
+    QVERIFY(key.openKey(SuiteKey, false));
+    QCOMPARE(key.valueType("EverQuestPath"),
+        std::optional(registered ? platform::ValueType::DWord : platform::ValueType::String));
+    if (!registered)
+        QCOMPARE(key.readString("EverQuestPath"), f.game.path());
 }
 
-// The program's own file cannot be written (here a folder stands in its place): the failure is shown
-// once, and the editor works on the game's file.
+// The program's own file cannot be written (here a folder stands in its place): the editor works on
+// the game's file, and every failed write of the program's file is shown when it happens (the first
+// load's, Cancel's reload and Save's), Save staying enabled as the texts were not saved.
 void StartUpTest::programFolderThatCannotBeWritten()
 {
     WindowFixture f;
     std::filesystem::remove(f.program.file("Vantor.ini"));
     std::filesystem::create_directory(f.program.file("Vantor.ini"));
+    const QString refused = QString::fromStdString("Unable to write to " + f.program.file("Vantor.ini"));
     vantor::TfMain &w = f.start();
-    auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
-    QCOMPARE(errors.size(), std::size_t(1));
-    QCOMPARE(
-        errors.front().text, QString::fromStdString("Unable to write to " + f.program.file("Vantor.ini")));
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
     QVERIFY(w.editor->loaded());
     QCOMPARE(w.zScroll->maximum(), 69);
     QCOMPARE(w.chatLabels[0]->text(), QStringLiteral("-unused-"));
     w.xLog->click();
     w.bCancel->click();
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(2));
     w.xLog->click();
     w.bSave->click();
-    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(1));
-    QVERIFY(!w.bSave->isEnabled());
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(3));
+    for (const auto &error : errors)
+        QCOMPARE(error.text, refused);
+    QVERIFY(w.bSave->isEnabled());
     QCOMPARE(platform::IniFile(f.game.file("eqclient.ini")).readString("Defaults", "Log", ""),
         std::string("TRUE"));
 }
