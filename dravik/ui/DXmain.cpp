@@ -10,8 +10,8 @@
 #include "dravik/ui/stat_grid.h"
 
 #include "common/kstlib.h"
-#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/window_position.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -162,9 +162,7 @@ void TfMain::FormActivate()
                 status.add("Processing EQ Test folder (" + GameFolder + ")");
             ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
-        runSetUpStep([&] {
-            kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder);
-        });
+        runSetUpStep([&] { kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder); });
         runSetUpStep([&] {
             const AppliedSettings applied = ApplySettings(
                 options, [this](ProcessMode mode) { checkModeButton(mode); }, GameFolder, *this, status);
@@ -217,7 +215,9 @@ std::string TfMain::ResolveGameFolder()
 {
     int code = kst::GameFolderFound;
     std::string folder;
-    kst::FindGameFolder(code, dPath, folder);
+    // A damaged stored folder is shown once and then counts as none: the search goes on.
+    kst::FindGameFolder(code, dPath, folder,
+        [this](const std::string &message) { showError(QString::fromLocal8Bit(message)); });
     if (code == kst::GameFolderArgumentInvalid) {
         status.add("WARNING: Specified directory (" + kst::CmdArgument() + ") not found!");
         status.add("Using default EverQuest directory");

@@ -6,8 +6,8 @@
 #include "skorn/core/display_name.h"
 
 #include "common/kstlib.h"
-#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/window_position.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -117,9 +117,7 @@ void TfMain::FormActivate()
             cChar->setToolTip(platform::fromFileName(DisplayName(cleaner.GameFolder)));
             cleaner.ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
-        runSetUpStep([&] {
-            kst::RegisterAppPath("Skorn.exe", m_programFile, cleaner.ProgramFolder);
-        });
+        runSetUpStep([&] { kst::RegisterAppPath("Skorn.exe", m_programFile, cleaner.ProgramFolder); });
         runSetUpStep([&] { kst::UpdateServerNames(cleaner.ProgramFolder); });
         runSetUpStep([&] { RefreshCharacters(0); });
         FirstActivate = false;
@@ -133,7 +131,8 @@ std::string TfMain::LocateGameFolder()
 {
     int code = kst::GameFolderFound;
     std::string folder;
-    kst::FindGameFolder(code, dPath, folder);
+    // A damaged stored folder is shown once and then counts as none: the search goes on.
+    kst::FindGameFolder(code, dPath, folder, [this](const std::string &message) { ShowError(message); });
     const auto report = [this](const std::string &text) {
         m_folderStatus = text;
         setStatus(text);

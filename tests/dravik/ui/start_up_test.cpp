@@ -7,8 +7,8 @@
 #include "dravik/ui/stat_grid.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +43,7 @@ private slots:
     void commandLine();
     void missingFolderGivenWithP();
     void noGameFolderAtAll();
+    void storedFolderOfTheWrongType();
     void setUpGoesOnPastAFailingStep();
     void gridsShowTheirTables();
     void labelsShowTheirWholeText();
@@ -230,6 +231,29 @@ void StartUpTest::missingFolderGivenWithP()
     QCOMPARE(w.cLogs->currentText(), QStringLiteral("tunare_Bob"));
 }
 
+// "EverQuestPath" stored as a number: its error is shown once, and the search goes on to the game's
+// registration as if nothing were stored.
+void StartUpTest::storedFolderOfTheWrongType()
+{
+    WindowFixture f;
+    f.writeLog("eqlog_Bob_tunare.txt");
+    kst::setCommandLineForTest(kst::CmdModeNone, "");
+    {
+        platform::Registry key(RootKey::LocalMachine);
+        QVERIFY(key.openKey("Software\\Quorvane\\Kestrum", true));
+        key.writeInteger("EverQuestPath", 1);
+    }
+    f.store(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe",
+        "Path", f.game.path());
+    dravik::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors.front().text, QStringLiteral("Invalid data type for 'EverQuestPath'"));
+    QCOMPARE(w.GameFolder, f.game.folder());
+    QCOMPARE(w.cLogs->currentText(), QStringLiteral("tunare_Bob"));
+}
+
 void StartUpTest::noGameFolderAtAll()
 {
     WindowFixture f;
@@ -356,7 +380,8 @@ void StartUpTest::labelsShowTheirWholeText()
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(name));
         // Nothing beside it covers its text.
         const QRect text = label->geometry().adjusted(0, 0, label->sizeHint().width() - label->width(), 0);
-        for (const QWidget *other : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (const QWidget *other :
+            label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != label && !other->isHidden() && !qobject_cast<const QLabel *>(other))
                 QVERIFY2(!other->geometry().intersects(text), qPrintable(name + " / " + other->objectName()));
         }

@@ -33,6 +33,7 @@ private slots:
     void storeFailuresAreShownAndTheSetUpGoesOn();
     void missingFolderGivenWithP();
     void noGameFolderAtAll();
+    void storedFolderOfTheWrongType();
     void invalidGameFolderListsNothing();
     void sampleGameFolder();
     void secondInstanceEndsAtOnce();
@@ -151,6 +152,28 @@ void StartUpTest::missingFolderGivenWithP()
     QCOMPARE(
         f.status(), QString::fromStdString(" WARNING: Specified directory (" + notGame + ") not found!"));
     QVERIFY(f.boxes.calls().empty());
+    QCOMPARE(w.cleaner.GameFolder, f.game.folder());
+    QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bob"));
+}
+
+// "EverQuestPath" stored as a number: its error is shown once, and the search goes on to the game's
+// registration as if nothing were stored.
+void StartUpTest::storedFolderOfTheWrongType()
+{
+    WindowFixture f;
+    kst::setCommandLineForTest(kst::CmdModeNone, "");
+    {
+        platform::Registry key(RootKey::LocalMachine);
+        QVERIFY(key.openKey("Software\\Quorvane\\Kestrum", true));
+        key.writeInteger("EverQuestPath", 1);
+    }
+    f.store(RootKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Everquest.exe",
+        "Path", f.game.path());
+    skorn::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors.front().text, QStringLiteral("Invalid data type for 'EverQuestPath'"));
     QCOMPARE(w.cleaner.GameFolder, f.game.folder());
     QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bob"));
 }
