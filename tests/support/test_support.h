@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared by the suite's tests: private temporary folders and a private settings store, so that no
-// test touches the user's files.
+// Shared by the suite's tests: private temporary folders, a private settings store and private
+// single-instance locks, so that no test touches the user's files or the programs the user has
+// open, and two test runs side by side never meet.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,70 @@ inline void removeFolder(const std::string &path)
     std::filesystem::remove_all(path, ec);
 }
 
+inline bool &processFoldersMade()
+{
+    static bool made = false;
+    return made;
+}
+
+// Every test main makes one before anything else. It gives the process a private folder (mode 0700)
+// and points there everything that a test, or a program a test starts, could otherwise share with
+// the user's session or with another test run: the single-instance locks ($XDG_RUNTIME_DIR, and the
+// cache folder they fall back to), the settings store ($KESTRUM_REGISTRY_DIR, $XDG_CONFIG_HOME), the
+// home folder and the temporary folders ($TMPDIR). The folder goes when the process ends.
+class ProcessFolders
+{
+public:
+    ProcessFolders()
+        : m_owner(::getpid())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-tests-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create the test process's folder");
+        m_path = pattern;
+        const std::string home = m_path + "/home";
+        const struct
+        {
+            const char *variable;
+            std::string folder;
+        } folders[] = {
+            { "HOME", home },
+            { "XDG_RUNTIME_DIR", m_path + "/runtime" },
+            { "XDG_CACHE_HOME", home + "/.cache" },
+            { "XDG_CONFIG_HOME", home + "/.config" },
+            { "XDG_DATA_HOME", home + "/.local/share" },
+            { "XDG_STATE_HOME", home + "/.local/state" },
+            { "KESTRUM_REGISTRY_DIR", m_path + "/store" },
+            { "TMPDIR", m_path + "/tmp" },
+        };
+        for (const auto &f : folders) {
+            std::error_code ec;
+            std::filesystem::create_directories(f.folder, ec);
+            if (ec || ::chmod(f.folder.c_str(), 0700) != 0)
+                throw std::runtime_error("cannot create " + f.folder);
+            ::setenv(f.variable, f.folder.c_str(), 1);
+        }
+        processFoldersMade() = true;
+    }
+    ~ProcessFolders()
+    {
+        // A forked child that ends through exit() leaves the folder to its parent.
+        if (::getpid() == m_owner)
+            removeFolder(m_path);
+    }
+    ProcessFolders(const ProcessFolders &) = delete;
+    ProcessFolders &operator=(const ProcessFolders &) = delete;
+
+    const std::string &path() const { return m_path; }
+
+private:
+    pid_t m_owner;
+    std::string m_path;
+};
+
 // Where a temporary folder is made.
 enum class Reach {
-    // Under $TMPDIR.
+    // Among the test process's own folders ($TMPDIR).
     Private,
     // Where an unprivileged user reaches it too, wherever the checkout and $TMPDIR lie: for the
     // checks that runUnprivileged runs as "nobody" under root.
@@ -56,6 +118,8 @@ class TempFolder
 public:
     explicit TempFolder(Reach reach = Reach::Private)
     {
+        if (!processFoldersMade())
+            throw std::logic_error("the test main makes testing_support::ProcessFolders first");
         // Only root drops to another user; anyone else keeps its folders private.
         const bool shared = reach == Reach::OtherUsers && ::geteuid() == 0;
         const std::string base
