@@ -158,7 +158,8 @@ TEST(AtomicReplace, KeepsTheReplacedFilesOwnerAndMode)
 // of it, the hive, its lock file and a folder made for it.
 TEST(AtomicReplace, TheStoreStaysItsOwners)
 {
-    TempFolder home;
+    // Its owner goes on using it below: a folder that owner can reach.
+    TempFolder home(Reach::OtherUsers);
     ASSERT_EQ(::chown(home.path().c_str(), otherOwner(), otherGroup()), 0);
     const std::string storePath = home.file("config/kestrum");
     const ScopedEnv env("KESTRUM_REGISTRY_DIR", storePath);

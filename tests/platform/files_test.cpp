@@ -232,7 +232,7 @@ TEST(Files, CopyThatRunsOutOfSpaceKeepsTheDestination)
 
 TEST(Files, CopyRefusesAReadOnlyDestination)
 {
-    TempFolder folder;
+    TempFolder folder(Reach::OtherUsers);
     writeFile(folder.file("a.txt"), "new");
     writeFile(folder.file("b.txt"), "old");
     ASSERT_EQ(::chmod(folder.file("b.txt").c_str(), 0444), 0);

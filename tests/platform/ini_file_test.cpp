@@ -410,7 +410,7 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
 
 TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
 {
-    TempFolder temp;
+    TempFolder temp(testing_support::Reach::OtherUsers);
     // Permission bits do not stop root: the checks run as an unprivileged user.
     const auto checks = [&] {
         const std::string path = temp.file("locked.ini");
@@ -540,7 +540,7 @@ TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
 
 TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
 {
-    TempFolder temp;
+    TempFolder temp(testing_support::Reach::OtherUsers);
     const std::string path = temp.file("group.ini");
     const std::string original = "[A]\r\nk=1\r\n";
     writeFile(path, original);

@@ -406,7 +406,7 @@ TEST(Registry, AStoreThatCannotBeCreatedRefusesEveryWrite)
 
 TEST(Registry, AReadOnlyFolderOrHiveRefusesEveryWrite)
 {
-    TempFolder storeFolder;
+    TempFolder storeFolder(testing_support::Reach::OtherUsers);
     const ScopedEnv env("KESTRUM_REGISTRY_DIR", storeFolder.path());
     const std::string storePath = storeFolder.path();
     const std::string file = storePath + "/HKEY_LOCAL_MACHINE.reg";

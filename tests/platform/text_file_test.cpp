@@ -449,7 +449,7 @@ TEST(WholeFiles, AtomicWriteKeepsModeAndLinkAndLeavesNoTemporary)
 
 TEST(WholeFiles, FailedAtomicWriteThrowsAndKeepsTheOldFile)
 {
-    TempFolder folder;
+    TempFolder folder(Reach::OtherUsers);
     EXPECT_THROW(platform::writeFileAtomically(folder.file("missing/x.ini"), "x"), IoError);
     EXPECT_FALSE(fs::exists(folder.file("missing")));
     const std::string path = folder.file("x.ini");
@@ -460,7 +460,7 @@ TEST(WholeFiles, FailedAtomicWriteThrowsAndKeepsTheOldFile)
 
 TEST(WholeFiles, AtomicWriteRefusesAReadOnlyFile)
 {
-    TempFolder folder;
+    TempFolder folder(Reach::OtherUsers);
     const std::string path = folder.file("x.ini");
     writeFile(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

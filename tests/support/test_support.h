@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared by the suite's tests: private temporary folders and a private settings store, so that no
-// test touches the user's files.
+// Shared by the suite's tests: private temporary folders, a private settings store and private
+// single-instance locks, so that no test touches the user's files or the programs the user has
+// open, and two test runs side by side never meet.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,33 +12,126 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
 
+// Removes a folder and everything in it, undoing read-only modes that a test may have set.
+inline void removeFolder(const std::string &path)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        std::filesystem::permissions(
+            it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+inline bool &processFoldersMade()
+{
+    static bool made = false;
+    return made;
+}
+
+// Every test main makes one before anything else. It gives the process a private folder (mode 0700)
+// and points there everything that a test, or a program a test starts, could otherwise share with
+// the user's session or with another test run: the single-instance locks ($XDG_RUNTIME_DIR, and the
+// cache folder they fall back to), the settings store ($KESTRUM_REGISTRY_DIR, $XDG_CONFIG_HOME), the
+// home folder and the temporary folders ($TMPDIR). The folder goes when the process ends.
+class ProcessFolders
+{
+public:
+    ProcessFolders()
+        : m_owner(::getpid())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-tests-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create the test process's folder");
+        m_path = pattern;
+        const std::string home = m_path + "/home";
+        const struct
+        {
+            const char *variable;
+            std::string folder;
+        } folders[] = {
+            { "HOME", home },
+            { "XDG_RUNTIME_DIR", m_path + "/runtime" },
+            { "XDG_CACHE_HOME", home + "/.cache" },
+            { "XDG_CONFIG_HOME", home + "/.config" },
+            { "XDG_DATA_HOME", home + "/.local/share" },
+            { "XDG_STATE_HOME", home + "/.local/state" },
+            { "KESTRUM_REGISTRY_DIR", m_path + "/store" },
+            { "TMPDIR", m_path + "/tmp" },
+        };
+        for (const auto &f : folders) {
+            std::error_code ec;
+            std::filesystem::create_directories(f.folder, ec);
+            if (ec || ::chmod(f.folder.c_str(), 0700) != 0)
+                throw std::runtime_error("cannot create " + f.folder);
+            ::setenv(f.variable, f.folder.c_str(), 1);
+        }
+        processFoldersMade() = true;
+    }
+    ~ProcessFolders()
+    {
+        // A forked child that ends through exit() leaves the folder to its parent.
+        if (::getpid() == m_owner)
+            removeFolder(m_path);
+    }
+    ProcessFolders(const ProcessFolders &) = delete;
+    ProcessFolders &operator=(const ProcessFolders &) = delete;
+
+    const std::string &path() const { return m_path; }
+
+private:
+    pid_t m_owner;
+    std::string m_path;
+};
+
+// Where a temporary folder is made.
+enum class Reach {
+    // Among the test process's own folders ($TMPDIR).
+    Private,
+    // Where an unprivileged user reaches it too, wherever the checkout and $TMPDIR lie: for the
+    // checks that runUnprivileged runs as "nobody" under root.
+    OtherUsers,
+};
+
+// The system's shared temporary folder (world-writable, sticky), open to every user.
+inline std::string sharedTemporaryFolder()
+{
+    for (const char *folder : { "/tmp", "/var/tmp" }) {
+        struct stat info;
+        if (::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)
+            && (info.st_mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH))
+            return folder;
+    }
+    throw std::runtime_error("no shared temporary folder (/tmp, /var/tmp)");
+}
+
 class TempFolder
 {
 public:
-    TempFolder()
+    explicit TempFolder(Reach reach = Reach::Private)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-test-XXXXXX").string();
+        if (!processFoldersMade())
+            throw std::logic_error("the test main makes testing_support::ProcessFolders first");
+        // Only root drops to another user; anyone else keeps its folders private.
+        const bool shared = reach == Reach::OtherUsers && ::geteuid() == 0;
+        const std::string base
+            = shared ? sharedTemporaryFolder() : std::filesystem::temp_directory_path().string();
+        std::string pattern = base + "/kestrum-test-XXXXXX";
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         m_path = pattern;
+        if (shared && ::chmod(m_path.c_str(), 0711) != 0)
+            throw std::runtime_error("cannot open " + m_path + " to other users");
     }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        // Undo read-only modes that a test may have set, so the folder can go.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
+    ~TempFolder() { removeFolder(m_path); }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
 
@@ -101,7 +196,9 @@ inline std::string readFile(const std::string &path)
 }
 
 // Root ignores file modes, so under root body runs in a child as "nobody", the folder handed over
-// to it. body reports its failures on stderr and returns false.
+// to it; the folder must be one that user can reach (TempFolder(Reach::OtherUsers)). The child only
+// forks, so the test program may lie where that user cannot go; what body needs from the checkout
+// (test data) is read before. body reports its failures on stderr and returns false.
 inline bool runUnprivileged(const TempFolder &folder, const std::function<bool()> &body)
 {
     if (::geteuid() != 0)
@@ -114,6 +211,10 @@ inline bool runUnprivileged(const TempFolder &folder, const std::function<bool()
             handedOver = handedOver && ::lchown(entry.path().c_str(), nobody, nobody) == 0;
         if (!handedOver || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
             ::_exit(2);
+        if (::access(folder.path().c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "%s cannot be reached by an unprivileged user\n", folder.path().c_str());
+            ::_exit(3);
+        }
         ::_exit(body() ? 0 : 1);
     }
     int status = 0;

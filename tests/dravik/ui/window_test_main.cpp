@@ -3,6 +3,8 @@
 #include "common/ui/folder_dialog.h"
 #include "platform/ui/application.h"
 
+#include "test_support.h"
+
 #include <QTest>
 
 namespace dravik_ui_tests {
@@ -17,6 +19,8 @@ std::vector<TestFactory> &testFactories()
 
 int main(int argc, char **argv)
 {
+    // The process's own lock, store, home and temporary folders, for the program it starts as well.
+    const testing_support::ProcessFolders folders;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application application(argc, argv);
     application.setTitle(QStringLiteral("Dravik"));

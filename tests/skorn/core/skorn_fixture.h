@@ -57,7 +57,8 @@ public:
 
     testing_support::ScopedStore store;
     TempFolder program;
-    TempFolder game;
+    // Deletes that root could do anyway are tried as an unprivileged user: a folder that user reaches.
+    TempFolder game { testing_support::Reach::OtherUsers };
 };
 
 } // namespace skorn_tests

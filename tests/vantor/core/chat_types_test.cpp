@@ -121,7 +121,7 @@ TEST(ChatTypeTable, shippedSchemesHoldEveryTypeWithinRange)
 // A refused write leaves the file as it was: no count of 80 over missing rows.
 TEST(ChatTypeTable, refusedWriteLeavesTheFileAsItWas)
 {
-    TempFolder program;
+    TempFolder program(testing_support::Reach::OtherUsers);
     const std::string before = earlierEdition(std::string("52"));
     writeFile(program.file("Vantor.ini"), before);
     const bool held = testing_support::runUnprivileged(program, [&] {

@@ -58,8 +58,9 @@ protected:
     }
 
     testing_support::ScopedStore store;
-    TempFolder game;
-    TempFolder program;
+    // Refused writes are tried as an unprivileged user, who must reach both folders.
+    TempFolder game { testing_support::Reach::OtherUsers };
+    TempFolder program { testing_support::Reach::OtherUsers };
     vantor::Editor editor { program.folder() };
     std::string lastLoadFailure;
 };

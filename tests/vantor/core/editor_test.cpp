@@ -229,6 +229,9 @@ TEST_F(EditorTest, clientFileFoundIgnoringLetterCase)
 TEST_F(EditorTest, readOnlyClientFile)
 {
     handOver(program);
+    // Read here: the checkout may lie where the unprivileged user cannot go.
+    const std::string clientBefore = fixture("eqclient.ini");
+    const std::string vantorBefore = fixture("Vantor.ini");
     const bool held = testing_support::runUnprivileged(game, [&] {
         Editor e(program.folder());
         e.setGameFolder(game.folder());
@@ -246,9 +249,8 @@ TEST_F(EditorTest, readOnlyClientFile)
                 return false;
             }
         }
-        return e.buttons.save && e.buttons.cancel
-            && readFile(game.file("eqclient.ini")) == fixture("eqclient.ini")
-            && readFile(program.file("Vantor.ini")) == fixture("Vantor.ini");
+        return e.buttons.save && e.buttons.cancel && readFile(game.file("eqclient.ini")) == clientBefore
+            && readFile(program.file("Vantor.ini")) == vantorBefore;
     });
     EXPECT_TRUE(held);
 }
@@ -344,6 +346,7 @@ TEST_F(EditorTest, replacingAskesFirstAndNoWritesNothing)
 TEST_F(EditorTest, refusedSchemeWriteLeavesNoItem)
 {
     handOver(game);
+    const std::string vantorBefore = fixture("Vantor.ini");
     const bool held = testing_support::runUnprivileged(program, [&] {
         Editor e(program.folder());
         e.setGameFolder(game.folder());
@@ -356,7 +359,7 @@ TEST_F(EditorTest, refusedSchemeWriteLeavesNoItem)
             return false;
         } catch (const platform::IniError &) { }
         return e.schemes.size() == 3 && e.schemeIndex == 2 && !e.buttons.saveScheme
-            && readFile(program.file("Vantor.ini")) == fixture("Vantor.ini");
+            && readFile(program.file("Vantor.ini")) == vantorBefore;
     });
     EXPECT_TRUE(held);
 }

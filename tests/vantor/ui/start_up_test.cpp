@@ -535,6 +535,10 @@ void StartUpTest::closeWithSaveThatFails()
 void StartUpTest::secondInstanceEndsAtOnce()
 {
     testing_support::ScopedStore store;
+    // A lock folder of the test's own: a copy of the program open on this desktop, or another test
+    // run, holds the lock in its own folder and cannot answer for this process.
+    const TempFolder runtime;
+    const testing_support::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path());
     // This process holds the program's lock now, as a running copy would.
     QVERIFY(!kst::AlreadyRunning(kst::VantorMutexName));
     QProcess second;
