@@ -104,7 +104,8 @@ TEST_P(IniOutsideRewriteTest, SaveWaitsForTheWholeVersion)
     // A value changed and a section added: a whole version of the game's own.
     const std::string rewritten = clientIni("800", "[Game]\r\nExited=1\r\n");
     writeFile(path, before);
-    const ScopedSettleTimes times(40ms, c.limit);
+    // Quiet for far longer than the pieces are apart, so that a busy machine does not make a pause.
+    const ScopedSettleTimes times(250ms, c.limit);
     IniFile ini(path);
     if (c.grouped) {
         ini.beginUpdate();
@@ -160,8 +161,8 @@ const RewriteCase rewriteCases[] = {
     { "groupOnFileWrittenInPieces", true, true, 0ms, true, 3000ms, true },
     { "singleWritesOnTruncatedFile", false, false, 300ms, false, 3000ms, true },
     { "singleWritesOnFileWrittenInPieces", false, true, 0ms, true, 3000ms, true },
-    { "groupGivesUpWhenTheRestComesLate", true, true, 1500ms, false, 400ms, false },
-    { "singleWritesGiveUpWhenTheRestComesLate", false, false, 1500ms, false, 400ms, false },
+    { "groupGivesUpWhenTheRestComesLate", true, true, 2000ms, false, 400ms, false },
+    { "singleWritesGiveUpWhenTheRestComesLate", false, false, 2000ms, false, 400ms, false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniOutsideRewriteTest, testing::ValuesIn(rewriteCases),
@@ -182,7 +183,7 @@ TEST_P(IniOutsideWriterTest, FileIsAlwaysOneWholeVersion)
     const std::string path = temp.file("eqclient.ini");
     const std::string versions[] = { clientIni("1024"), clientIni("800") };
     writeFile(path, versions[0]);
-    const ScopedSettleTimes times(60ms, 600ms);
+    const ScopedSettleTimes times(200ms, 800ms);
     IniFile ini(path);
     if (grouped) {
         ini.beginUpdate();

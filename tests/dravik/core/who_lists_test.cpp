@@ -530,8 +530,6 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
                 + ": it keeps changing while it is being saved; another program, perhaps the game,"
                   " is writing it. Nothing was saved: try again when the game is not running." },
     };
-    const auto settleLimit = platform::iniSettleLimit();
-    platform::setIniSettleTimes(platform::iniQuietTime(), std::chrono::milliseconds(1500));
     options.mode = ProcessMode::Compatible;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,7 +560,6 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
         // The analysis still went through: the log was rewritten with both lists.
         EXPECT_NE(readLog("eqlog_Bob_tunare.txt").find("[50 Cleric] Eve (Dwarf)"), std::string::npos);
     }
-    platform::setIniSettleTimes(platform::iniQuietTime(), settleLimit);
 }
 
 } // namespace
