@@ -1,6 +1,8 @@
-// dravik-bench FILE: runs the processing engine headless over FILE in read-only mode with the
-// default options, as the window would, and reports how long it took and the peak memory. FILE is
-// linked under a log's name into a private logs folder, so nothing beside FILE is touched.
+// dravik-bench [--unwritable-list] FILE: runs the processing engine headless over FILE in read-only
+// mode with the default options, as the window would, and reports how long it took and the peak
+// memory. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
+// touched. The run writes its player list there too; with --unwritable-list a folder in the list's
+// place refuses that (one error line), for the time of the same run without the list.
 // The last line: "dravik-bench: L lines, B bytes, S seconds, M MB peak".
 
 #include "dravik/core/character_facts.h"
@@ -48,8 +50,13 @@ double peakMegabytes()
 
 int main(int argc, char **argv)
 {
+    const bool unwritableList = argc == 3 && std::string(argv[1]) == "--unwritable-list";
+    if (unwritableList) {
+        ++argv;
+        --argc;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: dravik-bench FILE\n");
+        std::fprintf(stderr, "usage: dravik-bench [--unwritable-list] FILE\n");
         return 2;
     }
     std::error_code error;
@@ -68,6 +75,8 @@ int main(int argc, char **argv)
     std::filesystem::create_directory(game / "logs", error);
     if (!error)
         std::filesystem::create_symlink(log, game / "logs" / "eqlog_Bench_bench.txt", error);
+    if (!error && unwritableList)
+        std::filesystem::create_directory(game / "Fenmark_bench.lst", error);
     if (error) {
         std::fprintf(stderr, "dravik-bench: %s\n", error.message().c_str());
         std::filesystem::remove_all(game, error);

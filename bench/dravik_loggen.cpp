@@ -1,10 +1,11 @@
-// dravik-loggen [--who-every LINES] SIZE_MB FILE: writes a synthetic game log of about SIZE_MB
-// megabytes (MiB) in the game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF), with a
-// realistic mix of melee, spells, chat and skill lines, some vendor, loot, faction, who and consider
-// lines, and now and then a line of every other kind that the phrase rules know (languages, bind
-// point, deaths, levels, skill attempts, special attacks ...). With --who-every, a who list of up to
-// 50 players out of a server of 3,000 comes every LINES lines in place of the occasional short one.
-// The same arguments always give the same file.
+// dravik-loggen [--who-every LINES [--who-names NAMES]] SIZE_MB FILE: writes a synthetic game log of
+// about SIZE_MB megabytes (MiB) in the game's line form ("[Mon Mar 01 09:05:33 2004] text", CR LF),
+// with a realistic mix of melee, spells, chat and skill lines, some vendor, loot, faction, who and
+// consider lines, and now and then a line of every other kind that the phrase rules know (languages,
+// bind point, deaths, levels, skill attempts, special attacks ...). With --who-every, a who list of
+// up to 50 players out of a server of 3,000 comes every LINES lines in place of the occasional short
+// one; with --who-names as well, every such list holds 50 players out of a server of NAMES (a long
+// history of sightings, for the player list). The same arguments always give the same file.
 
 #include <cstdint>
 #include <cstdio>
@@ -154,25 +155,28 @@ std::string whoEntry(Random &random, const std::string &name)
     return entry;
 }
 
-// The players of a busy server: 3,000 names made of three syllables each.
-std::vector<std::string> serverPlayers()
+// The players of a busy server: count distinct names made of three syllables each (four past 4,096).
+std::vector<std::string> serverPlayers(std::size_t count)
 {
     static const std::vector<std::string> syllables = { "ka", "el", "in", "bro", "gan", "thor", "dar", "va",
         "shk", "mer", "row", "syl", "ri", "an", "tam", "lir" };
+    const std::size_t n = syllables.size();
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < 3000; ++i) {
-        const std::size_t n = syllables.size();
-        names.push_back(capitalised(syllables[i % n] + syllables[i / n % n] + syllables[i / n / n % n]));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = syllables[i % n] + syllables[i / n % n] + syllables[i / n / n % n];
+        if (count > n * n * n)
+            name += syllables[i / n / n / n % n];
+        names.push_back(capitalised(name));
     }
     return names;
 }
 
-void longWhoList(
-    LogWriter &log, Random &random, const std::vector<std::string> &players, const std::string &zone)
+void longWhoList(LogWriter &log, Random &random, const std::vector<std::string> &players,
+    const std::string &zone, bool full)
 {
     log.line(random.below(3) == 0 ? "Friends currently on EverQuest:" : "Players on EverQuest:");
     log.line("---------------------------");
-    const std::size_t count = 1 + random.below(50);
+    const std::size_t count = full ? 50 : 1 + random.below(50);
     for (std::size_t i = 0; i < count; ++i)
         log.line(whoEntry(random, random.pick(players)));
     log.line("There are " + std::to_string(count) + " players in " + zone + ".");
@@ -364,7 +368,7 @@ void oneEvent(LogWriter &log, Random &random, std::string &zone, bool shortWhoLi
 int main(int argc, char **argv)
 {
     std::uint64_t whoEvery = 0;
-    if (argc == 5 && std::string(argv[1]) == "--who-every") {
+    if (argc >= 5 && std::string(argv[1]) == "--who-every") {
         char *end = nullptr;
         whoEvery = std::strtoull(argv[2], &end, 10);
         if (!end || *end != '\0' || whoEvery == 0) {
@@ -374,8 +378,19 @@ int main(int argc, char **argv)
         argv += 2;
         argc -= 2;
     }
+    std::uint64_t whoNames = 0;
+    if (whoEvery && argc == 5 && std::string(argv[1]) == "--who-names") {
+        char *end = nullptr;
+        whoNames = std::strtoull(argv[2], &end, 10);
+        if (!end || *end != '\0' || whoNames == 0 || whoNames > 65536) {
+            std::fprintf(stderr, "dravik-loggen: not a name count (1 to 65536): %s\n", argv[2]);
+            return 2;
+        }
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: dravik-loggen [--who-every LINES] SIZE_MB FILE\n");
+        std::fprintf(stderr, "usage: dravik-loggen [--who-every LINES [--who-names NAMES]] SIZE_MB FILE\n");
         return 2;
     }
     char *end = nullptr;
@@ -392,7 +407,8 @@ int main(int argc, char **argv)
     const auto limit = static_cast<std::uint64_t>(megabytes * 1024 * 1024);
     LogWriter log(file, limit);
     Random random(0x5eed1e55c0ffeeULL);
-    const std::vector<std::string> players = whoEvery ? serverPlayers() : std::vector<std::string>();
+    const std::vector<std::string> players
+        = whoEvery ? serverPlayers(whoNames ? whoNames : 3000) : std::vector<std::string>();
     std::uint64_t nextWho = whoEvery;
     std::string zone = "Qeynos Hills";
     log.line("Welcome to EverQuest!");
@@ -400,7 +416,7 @@ int main(int argc, char **argv)
     while (!log.full()) {
         log.tick(random);
         if (whoEvery && log.lines() >= nextWho) {
-            longWhoList(log, random, players, zone);
+            longWhoList(log, random, players, zone, whoNames != 0);
             nextWho = log.lines() + whoEvery;
             continue;
         }

@@ -2,13 +2,11 @@
 
 #include "platform/text.h"
 
-#include <unordered_map>
-
 namespace platform {
 
 namespace {
 
-const char *const newLineEnd = "\r\n";
+const char byteOrderMark[] = "\xEF\xBB\xBF";
 
 // The blanks that the profile functions trim around names and values.
 bool isBlank(char c)
@@ -44,12 +42,58 @@ std::string_view dequote(std::string_view text)
 
 } // namespace
 
-IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the folded bytes.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(lowerChar(c));
+        hash *= 0x100000001B3ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return sameText(a, b);
+}
+
+std::size_t IniDocument::KeyRefHash::operator()(const KeyView &ref) const
+{
+    return FoldedHash()(ref.name) ^ (ref.section * 0x9E3779B97F4A7C15ull);
+}
+
+std::string IniDocument::matchName(std::string_view name)
+{
+    return lowerCase(trimSpaces(name));
+}
+
+std::string_view IniDocument::endText(End end)
+{
+    switch (end) {
+    case End::None:
+        break;
+    case End::Cr:
+        return "\r";
+    case End::Lf:
+        return "\n";
+    case End::CrLf:
+        return "\r\n";
+    }
+    return {};
+}
+
+IniDocument::Line IniDocument::makeLine(std::string text, End end)
 {
     Line line;
     line.text = std::move(text);
-    line.end = std::move(end);
-    const std::string_view content = trimBlanks(line.text);
+    line.end = end;
+    const std::string_view whole = line.text;
+    const std::string_view content = trimBlanks(whole);
+    const auto setName = [&](std::string_view name) {
+        line.nameStart = static_cast<std::size_t>(name.data() - whole.data());
+        line.nameLength = name.size();
+    };
     if (content.empty()) {
         line.kind = Kind::Blank;
     } else if (content.front() == ';') {
@@ -57,13 +101,13 @@ IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
     } else if (content.front() == '[') {
         line.kind = Kind::Section;
         const std::string_view inner = content.substr(1);
-        line.name = trimBlanks(inner.substr(0, inner.find(']')));
+        setName(trimBlanks(inner.substr(0, inner.find(']'))));
     } else if (const auto equals = content.find('='); equals != std::string_view::npos) {
         line.kind = Kind::Key;
-        line.name = trimBlanks(content.substr(0, equals));
+        setName(trimBlanks(content.substr(0, equals)));
     } else {
         line.kind = Kind::Text;
-        line.name = content;
+        setName(content);
     }
     return line;
 }
@@ -71,6 +115,10 @@ IniDocument::Line IniDocument::makeLine(std::string text, std::string end)
 IniDocument IniDocument::parse(std::string_view bytes)
 {
     IniDocument doc;
+    if (bytes.starts_with(byteOrderMark)) {
+        doc.m_byteOrderMark = true;
+        bytes.remove_prefix(sizeof byteOrderMark - 1);
+    }
     const auto lineEnd = [&](std::size_t from) {
         while (from < bytes.size() && bytes[from] != '\r' && bytes[from] != '\n')
             ++from;
@@ -79,69 +127,141 @@ IniDocument IniDocument::parse(std::string_view bytes)
     std::size_t lineCount = 1;
     for (const char c : bytes)
         lineCount += c == '\n' || c == '\r';
-    // Room for the lines that a group of writes adds, so that adding them does not move every line.
+    // Room for the lines that a group of writes adds, so that adding them seldom moves every line.
     doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t stop = lineEnd(start);
         if (stop == bytes.size()) {
-            doc.m_lines.push_back(makeLine(std::string(bytes.substr(start)), {}));
+            doc.link(doc.m_last, makeLine(std::string(bytes.substr(start)), End::None));
             break;
         }
-        const std::size_t endLength = bytes.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
-        doc.m_lines.push_back(makeLine(std::string(bytes.substr(start, stop - start)),
-                                       std::string(bytes.substr(stop, endLength))));
-        start = stop + endLength;
+        const bool crLf = bytes.compare(stop, 2, "\r\n") == 0;
+        const End end = crLf ? End::CrLf : (bytes[stop] == '\r' ? End::Cr : End::Lf);
+        doc.link(doc.m_last, makeLine(std::string(bytes.substr(start, stop - start)), end));
+        start = stop + (crLf ? 2 : 1);
     }
+    doc.buildIndex();
     return doc;
 }
 
 std::string IniDocument::bytes() const
 {
-    std::size_t size = 0;
-    for (const Line &line : m_lines)
-        size += line.text.size() + line.end.size();
+    std::size_t size = m_byteOrderMark ? sizeof byteOrderMark - 1 : 0;
+    for (std::size_t i = m_first; i != none; i = m_lines[i].next)
+        size += m_lines[i].text.size() + endText(m_lines[i].end).size();
     std::string result;
     result.reserve(size);
-    for (const Line &line : m_lines) {
-        result += line.text;
-        result += line.end;
+    if (m_byteOrderMark)
+        result += byteOrderMark;
+    for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
+        result += m_lines[i].text;
+        result += endText(m_lines[i].end);
     }
     return result;
 }
 
-void IniDocument::buildSectionIndex() const
+std::size_t IniDocument::link(std::size_t after, Line line)
 {
-    m_sectionIndex.clear();
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind == Kind::Section)
-            m_sectionIndex.try_emplace(lowerCase(m_lines[i].name), i);
-    }
-    m_indexBuilt = true;
+    const std::size_t index = m_lines.size();
+    line.prev = after;
+    line.next = after == none ? m_first : m_lines[after].next;
+    m_lines.push_back(std::move(line));
+    if (after == none)
+        m_first = index;
+    else
+        m_lines[after].next = index;
+    if (m_lines[index].next == none)
+        m_last = index;
+    else
+        m_lines[m_lines[index].next].prev = index;
+    return index;
 }
 
-std::optional<IniDocument::Range> IniDocument::findSection(std::string_view name) const
+void IniDocument::unlink(std::size_t index)
 {
-    if (!m_indexBuilt)
-        buildSectionIndex();
-    const auto found = m_sectionIndex.find(lowerCase(trimSpaces(name)));
+    Line &line = m_lines[index];
+    if (line.prev == none)
+        m_first = line.next;
+    else
+        m_lines[line.prev].next = line.next;
+    if (line.next == none)
+        m_last = line.prev;
+    else
+        m_lines[line.next].prev = line.prev;
+    // The slot stays, so that no other line moves; only its text goes.
+    std::string().swap(line.text);
+    line.nameStart = line.nameLength = 0;
+    line.kind = Kind::Blank;
+    line.prev = line.next = line.link = none;
+}
+
+void IniDocument::indexSection(std::size_t header)
+{
+    const std::size_t number = m_sections.size();
+    Section section;
+    section.header = header;
+    section.lastContent = header;
+    section.name = lowerCase(m_lines[header].name());
+    m_lines[header].link = number;
+    const auto [chain, added] = m_sectionIndex.try_emplace(section.name, Chain { number, number });
+    if (!added) {
+        m_sections[chain->second.last].nextSame = number;
+        chain->second.last = number;
+    }
+    m_sections.push_back(std::move(section));
+}
+
+void IniDocument::indexKey(std::size_t section, std::size_t line)
+{
+    m_lines[line].link = none;
+    const auto [chain, added]
+        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(m_lines[line].name()) }, Chain { line, line });
+    if (!added) {
+        m_lines[chain->second.last].link = line;
+        chain->second.last = line;
+    }
+}
+
+void IniDocument::buildIndex()
+{
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_keyIndex.clear();
+    std::size_t section = none;
+    for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
+        switch (m_lines[i].kind) {
+        case Kind::Section:
+            indexSection(i);
+            section = m_lines[i].link;
+            break;
+        case Kind::Key:
+            if (section != none)
+                indexKey(section, i);
+            [[fallthrough]];
+        case Kind::Text:
+            if (section != none)
+                m_sections[section].lastContent = i;
+            break;
+        case Kind::Blank:
+        case Kind::Comment:
+            break;
+        }
+    }
+}
+
+std::optional<std::size_t> IniDocument::findSection(std::string_view name) const
+{
+    const auto found = m_sectionIndex.find(trimSpaces(name));
     if (found == m_sectionIndex.end())
         return std::nullopt;
-    const std::size_t header = found->second;
-    std::size_t end = header + 1;
-    while (end < m_lines.size() && m_lines[end].kind != Kind::Section)
-        ++end;
-    return Range{header, end};
+    return found->second.first;
 }
 
-std::optional<std::size_t> IniDocument::findKey(const Range &range, std::string_view key) const
+std::size_t IniDocument::findKey(std::size_t section, std::string_view key) const
 {
-    key = trimSpaces(key);
-    for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        if (m_lines[i].kind == Kind::Key && sameText(m_lines[i].name, key))
-            return i;
-    }
-    return std::nullopt;
+    const auto found = m_keyIndex.find(KeyView { section, trimSpaces(key) });
+    return found == m_keyIndex.end() ? none : found->second.first;
 }
 
 std::string IniDocument::valueOf(const Line &line)
@@ -152,23 +272,24 @@ std::string IniDocument::valueOf(const Line &line)
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const
 {
-    const auto range = findSection(section);
-    if (!range)
+    const auto number = findSection(section);
+    if (!number)
         return std::nullopt;
-    const auto index = findKey(*range, key);
-    if (!index)
+    const std::size_t index = findKey(*number, key);
+    if (index == none)
         return std::nullopt;
-    return valueOf(m_lines[*index]);
+    return valueOf(m_lines[index]);
 }
 
 std::vector<std::string> IniDocument::keyNames(std::string_view section) const
 {
     std::vector<std::string> names;
-    if (const auto range = findSection(section)) {
-        for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    if (const auto number = findSection(section)) {
+        for (std::size_t i = m_lines[m_sections[*number].header].next;
+             i != none && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
             // The list the profile functions hand over ends at an empty name, so none is listed.
-            if (m_lines[i].kind == Kind::Key && !m_lines[i].name.empty())
-                names.push_back(m_lines[i].name);
+            if (m_lines[i].kind == Kind::Key && m_lines[i].nameLength > 0)
+                names.emplace_back(m_lines[i].name());
         }
     }
     return names;
@@ -177,16 +298,15 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
 std::vector<std::string> IniDocument::keyValueLines(std::string_view section) const
 {
     std::vector<std::string> lines;
-    const auto range = findSection(section);
-    if (!range)
+    const auto number = findSection(section);
+    if (!number)
         return lines;
-    std::unordered_map<std::string, std::string> firstValues; // by lower-case name
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+    for (std::size_t i = m_lines[m_sections[*number].header].next;
+         i != none && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
         const Line &line = m_lines[i];
-        if (line.kind != Kind::Key || line.name.empty())
+        if (line.kind != Kind::Key || line.nameLength == 0)
             continue;
-        const auto first = firstValues.try_emplace(lowerCase(line.name), valueOf(line)).first;
-        lines.push_back(line.name + "=" + first->second);
+        lines.push_back(std::string(line.name()) + "=" + valueOf(m_lines[findKey(*number, line.name())]));
     }
     return lines;
 }
@@ -194,85 +314,140 @@ std::vector<std::string> IniDocument::keyValueLines(std::string_view section) co
 std::vector<std::string> IniDocument::sectionNames() const
 {
     std::vector<std::string> names;
-    for (const Line &line : m_lines) {
-        if (line.kind == Kind::Section && !line.name.empty())
-            names.push_back(line.name);
+    for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
+        if (m_lines[i].kind == Kind::Section && m_lines[i].nameLength > 0)
+            names.emplace_back(m_lines[i].name());
     }
     return names;
 }
 
-void IniDocument::insertLine(std::size_t index, std::string text)
+std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::string text)
 {
-    if (index > 0 && m_lines[index - 1].end.empty())
-        m_lines[index - 1].end = newLineEnd;
-    Line line = makeLine(std::move(text), newLineEnd);
-    // A line added at the end moves no section.
-    if (m_indexBuilt && index < m_lines.size()) {
-        for (auto &entry : m_sectionIndex) {
-            if (entry.second >= index)
-                ++entry.second;
+    if (after != none && m_lines[after].end == End::None)
+        m_lines[after].end = End::CrLf;
+    const std::size_t index = link(after, makeLine(std::move(text), End::CrLf));
+    switch (m_lines[index].kind) {
+    case Kind::Section:
+        // A header added at the end comes after every section of its name. Anywhere else (a key
+        // name that reads as a header) it splits a section: the index is made again.
+        if (index == m_last)
+            indexSection(index);
+        else
+            buildIndex();
+        break;
+    case Kind::Key:
+    case Kind::Text:
+        // Added after the section's last content line, so after every key of its name there.
+        if (owner != none) {
+            if (m_lines[index].kind == Kind::Key)
+                indexKey(owner, index);
+            m_sections[owner].lastContent = index;
         }
+        break;
+    case Kind::Blank:
+    case Kind::Comment:
+        break;
     }
-    if (m_indexBuilt && line.kind == Kind::Section) {
-        const auto [entry, added] = m_sectionIndex.try_emplace(lowerCase(line.name), index);
-        if (!added && entry->second > index)
-            entry->second = index;
-    }
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+    return index;
 }
 
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
     key = trimSpaces(key);
-    const auto range = findSection(section);
-    if (!range) {
-        insertLine(m_lines.size(), "[" + std::string(trimSpaces(section)) + "]");
-        insertLine(m_lines.size(), std::string(key) + "=" + std::string(value));
+    const auto number = findSection(section);
+    if (!number) {
+        const std::size_t header = insertLine(m_last, none, "[" + std::string(trimSpaces(section)) + "]");
+        insertLine(header, m_lines[header].link, std::string(key) + "=" + std::string(value));
         return;
     }
-    if (const auto index = findKey(*range, key)) {
-        Line &line = m_lines[*index];
-        line = makeLine(line.name + "=" + std::string(value), std::move(line.end));
+    if (const std::size_t index = findKey(*number, key); index != none) {
+        // "name=value", the name as it stands: the line keeps its name, so its place in the index.
+        Line &line = m_lines[index];
+        line.text.erase(0, line.nameStart);
+        line.nameStart = 0;
+        line.text.resize(line.nameLength);
+        line.text += '=';
+        line.text += value;
         return;
     }
     // After the last line that carries a key (with or without "="): blank and comment lines that
     // close the section stay below the new key.
-    std::size_t after = range->header;
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
-        if (m_lines[i].kind == Kind::Key || m_lines[i].kind == Kind::Text)
-            after = i;
-    }
-    insertLine(after + 1, std::string(key) + "=" + std::string(value));
+    insertLine(m_sections[*number].lastContent, *number, std::string(key) + "=" + std::string(value));
 }
 
 bool IniDocument::eraseSection(std::string_view section)
 {
-    const auto range = findSection(section);
-    if (!range)
+    const auto number = findSection(section);
+    if (!number)
         return false;
-    std::vector<Line> kept;
-    kept.reserve(m_lines.size());
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const bool inSection = i >= range->header && i < range->end;
-        const Kind kind = m_lines[i].kind;
-        if (!inSection || kind == Kind::Blank || kind == Kind::Comment)
-            kept.push_back(std::move(m_lines[i]));
+    Section &erased = m_sections[*number];
+    const std::size_t header = erased.header;
+    for (std::size_t i = m_lines[header].next; i != none && m_lines[i].kind != Kind::Section;) {
+        const std::size_t next = m_lines[i].next;
+        // The first key of a name takes its chain away; later ones of that name find none.
+        if (m_lines[i].kind == Kind::Key) {
+            if (const auto chain = m_keyIndex.find(KeyView { *number, m_lines[i].name() });
+                chain != m_keyIndex.end())
+                m_keyIndex.erase(chain);
+        }
+        if (m_lines[i].kind == Kind::Key || m_lines[i].kind == Kind::Text)
+            unlink(i);
+        i = next;
     }
-    m_lines = std::move(kept);
-    m_indexBuilt = false;
+    // The first section of its name: the next one of that name, if any, takes its place.
+    const auto chain = m_sectionIndex.find(erased.name);
+    if (erased.nextSame == none)
+        m_sectionIndex.erase(chain);
+    else
+        chain->second.first = erased.nextSame;
+    unlink(header);
+    erased = Section();
     return true;
 }
 
 bool IniDocument::deleteKey(std::string_view section, std::string_view key)
 {
-    const auto range = findSection(section);
-    if (!range)
+    const auto number = findSection(section);
+    if (!number)
         return false;
-    const auto index = findKey(*range, key);
-    if (!index)
+    const std::size_t index = findKey(*number, key);
+    if (index == none)
         return false;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*index));
-    m_indexBuilt = false;
+    const auto chain = m_keyIndex.find(KeyView { *number, trimSpaces(key) });
+    if (m_lines[index].link == none)
+        m_keyIndex.erase(chain);
+    else
+        chain->second.first = m_lines[index].link;
+    Section &owner = m_sections[*number];
+    if (owner.lastContent == index) {
+        std::size_t before = m_lines[index].prev;
+        while (
+            before != owner.header && m_lines[before].kind != Kind::Key && m_lines[before].kind != Kind::Text)
+            before = m_lines[before].prev;
+        owner.lastContent = before;
+    }
+    unlink(index);
+    return true;
+}
+
+bool IniDocument::holds(const IniDocument &earlier,
+    const std::function<bool(const std::string &)> &skipSection,
+    const std::function<bool(const std::string &, const std::string &)> &skipKey) const
+{
+    for (const auto &[name, chain] : earlier.m_sectionIndex) {
+        if (!skipSection(name) && !m_sectionIndex.contains(name))
+            return false;
+    }
+    for (const auto &[ref, chain] : earlier.m_keyIndex) {
+        const std::string &section = earlier.m_sections[ref.section].name;
+        if (earlier.m_sectionIndex.at(section).first != ref.section || skipKey(section, ref.name))
+            continue; // hidden behind an earlier section of its name, or left out
+        const auto number = m_sectionIndex.find(section);
+        if (number == m_sectionIndex.end())
+            return false;
+        if (findKey(number->second.first, ref.name) == none)
+            return false;
+    }
     return true;
 }
 

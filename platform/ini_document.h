@@ -3,9 +3,14 @@
 // The lines of an ini file as bytes, with the profile functions' reading rules and edits that touch
 // only the lines they concern. Every line keeps its own line end (CR, LF, CR LF or none for an
 // unterminated last line), so that bytes() gives back the file exactly as parsed, apart from edits.
+// A UTF-8 byte-order mark at the start is not part of the first line; bytes() puts it back.
 // Section and key arguments are matched after their leading and trailing spaces are removed.
+// Sections and keys are found through an index kept up to date by every edit, so that a write into
+// a section of 100,000 keys costs what a write into one of ten does.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,34 +44,109 @@ public:
     // Removes the line of the first key of that name in the first section of that name.
     bool deleteKey(std::string_view section, std::string_view key);
 
+    // A section or key argument as it is matched: spaces around it removed, A-Z folded to a-z.
+    static std::string matchName(std::string_view name);
+
+    // True when this document still has every section and every key that reads of earlier find
+    // (the first section of each name, the first key of each name in it). Sections for which
+    // skipSection(section) holds need not be there, nor keys for which skipKey(section, key) holds;
+    // both get names in matchName form. Values, comments, lines before the first section, keys
+    // hidden by an earlier one of their name and the order of lines are not compared.
+    bool holds(const IniDocument &earlier, const std::function<bool(const std::string &)> &skipSection,
+        const std::function<bool(const std::string &, const std::string &)> &skipKey) const;
+
 private:
-    enum class Kind { Blank, Comment, Section, Key, Text };
+    enum class Kind : std::uint8_t { Blank, Comment, Section, Key, Text };
+    enum class End : std::uint8_t { None, Cr, Lf, CrLf };
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // Lines live in m_lines for good; their order in the file is the chain of prev and next, so
+    // that adding or removing a line moves no other and the index stays valid.
     struct Line
     {
         std::string text;
-        std::string end;
         Kind kind = Kind::Blank;
-        std::string name; // section or key name, blanks trimmed
+        End end = End::None;
+        // The section or key name, blanks trimmed, as a part of text.
+        std::size_t nameStart = 0;
+        std::size_t nameLength = 0;
+        std::size_t prev = none;
+        std::size_t next = none;
+        // A key: the next key line of the same name in its section. A header: its section's number.
+        std::size_t link = none;
+
+        std::string_view name() const { return std::string_view(text).substr(nameStart, nameLength); }
     };
-    struct Range
+    struct Section
     {
-        std::size_t header;
-        std::size_t end; // one past the section's last line
+        std::size_t header = none; // none once the section is erased
+        std::size_t lastContent = none; // its last key or text line, else its header
+        std::size_t nextSame = none; // the next section of the same name
+        std::string name; // matchName form
+    };
+    // The first and the last of the lines (keys) or sections of one name, in file order.
+    struct Chain
+    {
+        std::size_t first;
+        std::size_t last;
+    };
+    // Names are found with A-Z and a-z taken as one, without folding a copy of the name.
+    struct FoldedHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    struct KeyRef
+    {
+        std::size_t section;
+        std::string name; // matchName form
+    };
+    struct KeyView
+    {
+        std::size_t section;
+        std::string_view name;
+    };
+    struct KeyRefHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(const KeyRef &ref) const { return (*this)(KeyView { ref.section, ref.name }); }
+        std::size_t operator()(const KeyView &ref) const;
+    };
+    struct KeyRefEqual
+    {
+        using is_transparent = void;
+        template<typename A, typename B> bool operator()(const A &a, const B &b) const
+        {
+            return a.section == b.section && FoldedEqual()(a.name, b.name);
+        }
     };
 
-    static Line makeLine(std::string text, std::string end);
+    static Line makeLine(std::string text, End end);
     static std::string valueOf(const Line &line);
-    std::optional<Range> findSection(std::string_view name) const;
-    void buildSectionIndex() const;
-    std::optional<std::size_t> findKey(const Range &range, std::string_view key) const;
-    void insertLine(std::size_t index, std::string text);
+    static std::string_view endText(End end);
+    void buildIndex();
+    void indexSection(std::size_t header);
+    void indexKey(std::size_t section, std::size_t line);
+    std::optional<std::size_t> findSection(std::string_view name) const;
+    std::size_t findKey(std::size_t section, std::string_view key) const;
+    // Adds a line after the line after (none: at the start) in the section owner (none: before any
+    // section or a header) and indexes it.
+    std::size_t insertLine(std::size_t after, std::size_t owner, std::string text);
+    std::size_t link(std::size_t after, Line line);
+    void unlink(std::size_t index);
 
     std::vector<Line> m_lines;
-    // The header line of the first section of each name (lower-cased), built at the first lookup
-    // and kept up to date by inserts, so that a run of writes to a long file does not scan it for
-    // every write.
-    mutable std::unordered_map<std::string, std::size_t> m_sectionIndex;
-    mutable bool m_indexBuilt = false;
+    std::size_t m_first = none;
+    std::size_t m_last = none;
+    bool m_byteOrderMark = false;
+    std::vector<Section> m_sections;
+    std::unordered_map<std::string, Chain, FoldedHash, FoldedEqual> m_sectionIndex; // section numbers
+    std::unordered_map<KeyRef, Chain, KeyRefHash, KeyRefEqual> m_keyIndex; // key lines
 };
 
 } // namespace platform

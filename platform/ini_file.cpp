@@ -6,16 +6,37 @@
 #include "platform/temp_file.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <deque>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+// A key of a section of an open group's log, names as given (exact bytes).
+using LoggedKey = std::pair<std::size_t, std::string_view>;
+struct LoggedKeyHash
+{
+    std::size_t operator()(const LoggedKey &key) const
+    {
+        return std::hash<std::string_view>()(key.second) ^ (key.first * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+} // namespace
 
 class IniFile::Document
 {
@@ -25,79 +46,239 @@ public:
     bool readable = true;
     bool exists = false;
     bool changed = false;
-    // The file as it was read (or, for a kept commit, as it was written); set only for a file read.
+    // Set for a file read whole (its stamp the same before and after the read) or, for a kept
+    // commit, as it was written: the file as read, and when its inode last changed.
     bool stamped = false;
     IniFile::Stamp stamp;
+    std::int64_t changedAt = 0;
+    bool emptyRead = false;
+    // Whether the file as it was read ended with a line end.
+    bool endsWithLineEnd = false;
     // The writes of an open group, made again on the file as it is when the group is committed,
-    // unless the file is still the one the group started from.
-    std::vector<std::function<bool(Document &)>> edits;
-    // The edit that last set each key of the group, while nothing was erased since: a key set again
-    // only changes that edit's value, so a long group (the player list's) keeps one edit a key.
-    std::unordered_map<std::string, std::size_t> setAt;
+    // unless the file is still the one the group started from. Each names its section by its place
+    // in sections, so that the keys of a section share one copy of its name.
+    struct Logged
+    {
+        Edit::Kind kind;
+        std::size_t section;
+        std::string key;
+        std::string value;
+    };
+    // Deques, so that the names stay where they are and can be looked up by view.
+    std::deque<Logged> log;
+    std::deque<std::string> sections;
+    std::unordered_map<std::string_view, std::size_t> sectionAt;
+    // The write that last set each key of the group, while nothing was deleted or erased since: a
+    // key set again only changes that write's value, so a long group keeps one write a key.
+    std::unordered_map<LoggedKey, std::size_t, LoggedKeyHash> setAt;
+
+    std::vector<Edit> edits() const
+    {
+        std::vector<Edit> result;
+        result.reserve(log.size());
+        for (const Logged &logged : log)
+            result.push_back(Edit { logged.kind, sections[logged.section], logged.key, logged.value });
+        return result;
+    }
+    void forgetLog()
+    {
+        setAt.clear();
+        sectionAt.clear();
+        log.clear();
+        sections.clear();
+    }
+
+    // True when later, a read of the file the group is to be made again on, still holds what the
+    // group read: every section and key that reads of it found, apart from those the group's edits
+    // concern, and a line end at the end if it had one. A file read while a program rewrites it in
+    // place (truncated, or cut short) lacks some of it, or ends in the middle of a line; a whole
+    // one holds it, also when a program changed values or added keys meanwhile (the suite's other
+    // writers may, under the lock).
+    bool heldBy(const Document &later, const std::vector<Edit> &groupEdits) const
+    {
+        if (endsWithLineEnd && !later.endsWithLineEnd)
+            return false;
+        // Names in IniDocument::matchName form: the sections written in or erased, the keys
+        // ("section\nkey") set or deleted, the sections erased.
+        std::unordered_set<std::string> touchedSections;
+        std::unordered_set<std::string> touchedKeys;
+        std::unordered_set<std::string> erasedSections;
+        for (const Edit &edit : groupEdits) {
+            const std::string section = IniDocument::matchName(edit.section);
+            touchedSections.insert(section);
+            if (edit.kind == Edit::Kind::Erase)
+                erasedSections.insert(section);
+            else
+                touchedKeys.insert(section + '\n' + IniDocument::matchName(edit.key));
+        }
+        return later.content.holds(
+            content, [&](const std::string &section) { return touchedSections.contains(section); },
+            [&](const std::string &section, const std::string &key) {
+                return erasedSections.contains(section) || touchedKeys.contains(section + '\n' + key);
+            });
+    }
 };
+
+// Makes one write on doc; true when it changed something.
+bool IniFile::apply(
+    Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value, Document &doc)
+{
+    switch (kind) {
+    case Edit::Kind::Set:
+        doc.content.setValue(section, key, value);
+        return true;
+    case Edit::Kind::Delete:
+        return doc.content.deleteKey(section, key);
+    case Edit::Kind::Erase:
+        // A missing file is created empty, as the profile functions do; an absent section in an
+        // existing file needs no write.
+        return doc.content.eraseSection(section) || !doc.exists;
+    }
+    return false;
+}
 
 namespace {
 
 // The profile functions' read buffer of 2048 bytes leaves room for 2047 characters.
 constexpr std::size_t maxReadLength = 2047;
 
+std::atomic<std::int64_t> quietMilliseconds { 100 };
+std::atomic<std::int64_t> settleMilliseconds { 3000 };
+
 enum class ReadResult { Read, Missing, Failed };
 
-IniFile::Stamp stampOf(const struct stat &info)
+// The file as found by stat: its stamp, and when its inode last changed (any write, truncation or
+// change of attributes sets that time, and no program can set it back).
+struct FileState
 {
     IniFile::Stamp stamp;
-    stamp.device = static_cast<std::uint64_t>(info.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-    stamp.size = static_cast<std::int64_t>(info.st_size);
-    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return stamp;
+    std::int64_t changedAt = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(const struct stat &info)
+{
+    FileState state;
+    state.stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    state.stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    state.stamp.size = static_cast<std::int64_t>(info.st_size);
+    state.stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.changedAt = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return state;
 }
 
-// The stamp of the file the name leads to; false when there is none.
-bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
+// The state of the file the name leads to; false when there is none.
+bool currentState(const std::string &fileName, FileState &state)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    stamp = stampOf(info);
+    state = stateOf(info);
     return true;
 }
 
-ReadResult readBytes(const std::string &path, std::string &bytes, IniFile::Stamp &stamp)
+bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
+{
+    FileState state;
+    if (!currentState(fileName, state))
+        return false;
+    stamp = state.stamp;
+    return true;
+}
+
+// whole: the file did not change while it was read.
+ReadResult readBytes(const std::string &path, std::string &bytes, FileState &state, bool &whole)
 {
     // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return ReadResult::Failed;
-    stamp = stampOf(info);
+    state = stateOf(info);
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(info.st_size));
-    return readAll(fd.get(), bytes) ? ReadResult::Read : ReadResult::Failed;
+    if (!readAll(fd.get(), bytes))
+        return ReadResult::Failed;
+    struct stat after
+    {
+    };
+    whole = ::fstat(fd.get(), &after) == 0 && stateOf(after) == state;
+    return ReadResult::Read;
 }
 
+std::int64_t realTimeNow()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The stamp of the last file this process wrote under each name: a file still so stamped holds
+// just what was written, whole, and needs no waiting for, however recently it changed.
+class WrittenStamps
+{
+public:
+    void remember(const std::string &fileName, const IniFile::Stamp &stamp)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stamps[fileName] = stamp;
+    }
+    bool wrote(const std::string &fileName, const IniFile::Stamp &stamp)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_stamps.find(fileName);
+        return found != m_stamps.end() && found->second == stamp;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, IniFile::Stamp> m_stamps;
+};
+
+WrittenStamps &writtenStamps()
+{
+    static WrittenStamps stamps;
+    return stamps;
+}
+
+enum class Replaced { Yes, Failed, FileChanged };
+
 // Writes bytes to a new file beside the target and renames it over the target, so that the
-// target is either the old file or the new one. False, with nothing changed, on any failure.
-// written gets the stamp of the new file.
-bool replaceFile(const std::string &fileName, std::string_view bytes, IniFile::Stamp &written)
+// target is either the old file or the new one. Failed, with nothing changed, on any failure;
+// FileChanged, with nothing changed, when the file no longer is the one read (as base: missing when
+// base is null) at the last moment before the rename. written gets the stamp of the new file.
+Replaced replaceFile(
+    const std::string &fileName, std::string_view bytes, const IniFile::Stamp *base, IniFile::Stamp &written)
 {
     ReplacedFile replaced;
     if (!findReplacedFile(fileName, replaced))
-        return false;
+        return Replaced::Failed;
     // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
     TempFile temp(replaced.target);
     if (!temp.create(0666) || !temp.writeAll(bytes.data(), bytes.size()))
-        return false;
+        return Replaced::Failed;
     if (replaced.exists && !temp.keepAttributes(replaced.info))
-        return false;
+        return Replaced::Failed;
     // Taken before the rename, which moves the file but changes neither its data nor its stamp.
-    struct stat tempInfo {};
-    if (::fstat(temp.fd(), &tempInfo) != 0)
-        return false;
-    written = stampOf(tempInfo);
-    return temp.commit(true);
+    struct stat tempInfo
+    {
+    };
+    if (::fstat(temp.fd(), &tempInfo) != 0 || ::fsync(temp.fd()) != 0)
+        return Replaced::Failed;
+    written = stateOf(tempInfo).stamp;
+    // A program outside the suite may have rewritten the file while this one was written: its
+    // version is not replaced by one built on the file before it.
+    IniFile::Stamp now;
+    const bool exists = currentStamp(fileName, now);
+    if (exists != (base != nullptr) || (base && now != *base))
+        return Replaced::FileChanged;
+    return temp.commit(true) ? Replaced::Yes : Replaced::Failed;
 }
 
 std::string capped(std::string text)
@@ -109,7 +290,25 @@ std::string capped(std::string text)
 
 } // namespace
 
-IniFile::IniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+std::chrono::milliseconds iniQuietTime()
+{
+    return std::chrono::milliseconds(quietMilliseconds.load());
+}
+
+std::chrono::milliseconds iniSettleLimit()
+{
+    return std::chrono::milliseconds(settleMilliseconds.load());
+}
+
+void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+{
+    quietMilliseconds = quiet.count();
+    settleMilliseconds = limit.count();
+}
+
+IniFile::IniFile(std::string fileName)
+    : m_fileName(std::move(fileName))
+{ }
 
 IniFile::~IniFile() = default;
 
@@ -117,11 +316,17 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
 {
     auto doc = std::make_unique<Document>();
     std::string bytes;
-    switch (readBytes(m_fileName, bytes, doc->stamp)) {
+    FileState state;
+    bool whole = false;
+    switch (readBytes(m_fileName, bytes, state, whole)) {
     case ReadResult::Read:
         doc->content = IniDocument::parse(bytes);
         doc->exists = true;
-        doc->stamped = true;
+        doc->stamped = whole;
+        doc->stamp = state.stamp;
+        doc->changedAt = state.changedAt;
+        doc->emptyRead = bytes.empty();
+        doc->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
         break;
     case ReadResult::Missing:
         break;
@@ -132,7 +337,32 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
     return doc;
 }
 
-void IniFile::store(const std::vector<std::function<bool(Document &)>> &edits, std::unique_ptr<Document> group)
+namespace {
+
+// Whether a read of a file may be the base of a write; see the class comment. whole: the file did
+// not change while it was read; agreed: an earlier read, at least the quiet time before, gave the
+// same state and bytes; startedAt: when the write began.
+bool settled(const std::string &fileName, const IniFile::Stamp &stamp, std::int64_t changedAt, bool whole,
+    bool emptyRead, bool agreed, std::int64_t startedAt)
+{
+    if (!whole)
+        return false;
+    if (writtenStamps().wrote(fileName, stamp))
+        return true;
+    const std::int64_t now = realTimeNow();
+    const std::int64_t quiet = std::chrono::nanoseconds(iniQuietTime()).count();
+    const std::int64_t limit = std::chrono::nanoseconds(iniSettleLimit()).count();
+    // An existing file found empty, changed shortly before the write began, is taken for one that a
+    // program truncated to write it anew (the game does, and may write the rest a second later): it
+    // is waited for, and not written while it stays empty.
+    if (emptyRead && startedAt - changedAt < limit)
+        return false;
+    return now - changedAt >= quiet || agreed;
+}
+
+} // namespace
+
+void IniFile::store(const std::vector<Edit> &edits, std::unique_ptr<Document> group)
 {
     // Another program (Dravik and Vantor both write eqclient.ini) may write the file at the same
     // time: the file is re-read and replaced under its lock, so that no write is lost.
@@ -142,55 +372,123 @@ void IniFile::store(const std::vector<std::function<bool(Document &)>> &edits, s
         break;
     case ReplaceLock::Result::Busy:
         throw IniError("Unable to write to " + m_fileName
-            + ": the file is busy, another program keeps it locked. Try again when that program has finished.");
+            + ": the file is busy, another program keeps it locked. Try again when that program has "
+              "finished.");
     case ReplaceLock::Result::Failed:
         throw IniError("Unable to write to " + m_fileName);
     }
-    // A group whose file nobody changed since it was read already is the file with its writes.
-    Stamp now;
-    std::unique_ptr<Document> doc;
-    bool changed = false;
-    if (group && group->stamped && currentStamp(m_fileName, now) && now == group->stamp) {
-        doc = std::move(group);
-        changed = doc->changed;
-    } else {
-        doc = load();
-        for (const auto &change : edits)
-            changed = change(*doc) || changed;
-    }
-    if (!changed)
-        return;
-    Stamp written;
-    if (!doc->readable || !replaceFile(m_fileName, doc->content.bytes(), written))
-        throw IniError("Unable to write to " + m_fileName);
-    if (m_keepCommitted) {
-        doc->changed = false;
-        doc->exists = true;
-        doc->edits.clear();
-        doc->stamped = true;
-        doc->stamp = written;
-        m_kept = std::move(doc);
+    // Programs outside the suite write without the lock: the file is read until it settles.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + iniSettleLimit();
+    const std::int64_t startedAt = realTimeNow();
+    std::unique_ptr<Document> previous; // the last read that did not settle
+    Clock::time_point previousAt;
+    for (;;) {
+        std::unique_ptr<Document> fresh;
+        const Document *doc = nullptr;
+        bool changed = false;
+        FileState now;
+        const bool exists = currentState(m_fileName, now);
+        if (group && group->readable && !group->exists && !exists) {
+            // Missing when the group began and still missing: the group is the file to write.
+            doc = group.get();
+            changed = group->changed;
+        } else if (group && group->stamped && exists && now.stamp == group->stamp) {
+            // A group whose file nobody changed since it was read already is the file with its
+            // writes, once the file has settled.
+            if (settled(m_fileName, now.stamp, now.changedAt, true, group->emptyRead, false, startedAt)) {
+                doc = group.get();
+                changed = group->changed;
+            }
+        } else {
+            fresh = load();
+            // A file that cannot be read, or could not be replaced anyway, is not waited for.
+            ReplacedFile replaceable;
+            if (!fresh->readable || !findReplacedFile(m_fileName, replaceable)) {
+                for (const Edit &edit : edits)
+                    changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
+                if (!changed)
+                    return;
+                throw IniError("Unable to write to " + m_fileName);
+            }
+            const Clock::time_point readAt = Clock::now();
+            const bool agreed = previous && previous->stamped && fresh->stamped
+                && previous->stamp == fresh->stamp && previous->changedAt == fresh->changedAt
+                && previous->content.bytes() == fresh->content.bytes()
+                && readAt - previousAt >= iniQuietTime();
+            if ((!fresh->exists
+                    || settled(m_fileName, fresh->stamp, fresh->changedAt, fresh->stamped, fresh->emptyRead,
+                        agreed, startedAt))
+                && (!group || group->heldBy(*fresh, edits))) {
+                for (const Edit &edit : edits)
+                    changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
+                doc = fresh.get();
+            } else if (!agreed) {
+                previous = std::move(fresh);
+                previousAt = readAt;
+            }
+        }
+        if (doc) {
+            if (!changed)
+                return;
+            Stamp written;
+            const std::string bytes = doc->content.bytes();
+            switch (replaceFile(m_fileName, bytes, doc->exists ? &doc->stamp : nullptr, written)) {
+            case Replaced::Yes:
+                writtenStamps().remember(m_fileName, written);
+                if (m_keepCommitted) {
+                    std::unique_ptr<Document> kept = fresh ? std::move(fresh) : std::move(group);
+                    kept->changed = false;
+                    kept->exists = true;
+                    kept->forgetLog();
+                    kept->stamped = true;
+                    kept->stamp = written;
+                    kept->emptyRead = bytes.empty();
+                    kept->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+                    m_kept = std::move(kept);
+                }
+                return;
+            case Replaced::Failed:
+                throw IniError("Unable to write to " + m_fileName);
+            case Replaced::FileChanged:
+                break;
+            }
+        }
+        const Clock::time_point time = Clock::now();
+        if (time >= deadline) {
+            throw IniUnsettledError("Unable to write to " + m_fileName
+                + ": it keeps changing while it is being saved; another program, perhaps the game,"
+                  " is writing it. Nothing was saved: try again when the game is not running.");
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(iniQuietTime(), deadline - time));
     }
 }
 
-void IniFile::edit(const std::function<bool(Document &)> &change, const std::string &setsKey)
+void IniFile::edit(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (m_pending) {
-        m_pending->changed = change(*m_pending) || m_pending->changed;
-        std::vector<std::function<bool(Document &)>> &edits = m_pending->edits;
-        if (setsKey.empty()) {
-            m_pending->setAt.clear();
-            edits.push_back(change);
-        } else if (const auto [at, added] = m_pending->setAt.try_emplace(setsKey, edits.size()); added) {
-            edits.push_back(change);
-        } else {
-            // Made again on a changed file, the one write with the last value gives what both did.
-            edits[at->second] = change;
-        }
+    if (!m_pending) {
+        m_kept.reset();
+        store({ Edit { kind, section, key, value } });
         return;
     }
-    m_kept.reset();
-    store({ change });
+    Document &group = *m_pending;
+    group.changed = apply(kind, section, key, value, group) || group.changed;
+    auto sectionAt = group.sectionAt.find(section);
+    if (sectionAt == group.sectionAt.end()) {
+        group.sections.emplace_back(section);
+        sectionAt = group.sectionAt.emplace(group.sections.back(), group.sections.size() - 1).first;
+    }
+    if (kind != Edit::Kind::Set) {
+        group.setAt.clear();
+    } else if (const auto found = group.setAt.find(LoggedKey(sectionAt->second, key));
+               found != group.setAt.end()) {
+        // Made again on a changed file, the one write with the last value gives what both did.
+        group.log[found->second].value = value;
+        return;
+    }
+    group.log.push_back(Document::Logged { kind, sectionAt->second, std::string(key), std::string(value) });
+    if (kind == Edit::Kind::Set)
+        group.setAt.emplace(LoggedKey(sectionAt->second, group.log.back().key), group.log.size() - 1);
 }
 
 const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) const
@@ -201,8 +499,8 @@ const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) con
     return *loaded;
 }
 
-std::string IniFile::readString(const std::string &section, const std::string &key,
-                                const std::string &def) const
+std::string IniFile::readString(
+    const std::string &section, const std::string &key, const std::string &def) const
 {
     std::unique_ptr<Document> loaded;
     if (auto value = current(loaded).content.value(section, key))
@@ -228,12 +526,7 @@ bool IniFile::readBool(const std::string &section, const std::string &key, bool 
 
 void IniFile::writeString(const std::string &section, const std::string &key, const std::string &value)
 {
-    edit(
-        [section, key, value](Document &doc) {
-            doc.content.setValue(section, key, value);
-            return true;
-        },
-        std::to_string(section.size()) + ':' + section + key);
+    edit(Edit::Kind::Set, section, key, value);
 }
 
 void IniFile::writeInteger(const std::string &section, const std::string &key, std::int32_t value)
@@ -283,15 +576,13 @@ bool IniFile::valueExists(const std::string &section, const std::string &key) co
 
 void IniFile::eraseSection(const std::string &section)
 {
-    // A missing file is created empty, as the profile functions do; an absent section in an
-    // existing file needs no write.
-    edit([section](Document &doc) { return doc.content.eraseSection(section) || !doc.exists; });
+    edit(Edit::Kind::Erase, section, {}, {});
 }
 
 void IniFile::deleteKey(const std::string &section, const std::string &key)
 {
     try {
-        edit([section, key](Document &doc) { return doc.content.deleteKey(section, key); });
+        edit(Edit::Kind::Delete, section, key, {});
     } catch (const IniError &) {
         // Deleting a key reports no failure; the file stays as it was.
     }
@@ -315,8 +606,8 @@ void IniFile::commitUpdate()
     m_kept.reset();
     if (!group || !group->changed)
         return;
-    const std::vector<std::function<bool(Document &)>> edits = std::move(group->edits);
-    group->setAt.clear();
+    // Views of the group's log, which stays with the group.
+    const std::vector<Edit> edits = group->edits();
     store(edits, std::move(group));
 }
 

@@ -8,12 +8,23 @@
 // bounded time for it), so that programs writing one file side by side lose nothing. Nothing is
 // cached between calls unless a group of writes is open or the last commit is kept
 // (setKeepCommitted).
+//
+// Programs outside the suite (the game) write without the lock, even in place: truncate, then
+// write. A write is therefore built only on a read of the file that has settled: read whole (its
+// stamp the same before and after), left alone for iniQuietTime() (or read twice that far apart
+// with the same stamp and bytes), and not empty when it changed less than iniSettleLimit() before
+// the write began (truncated, its new content perhaps still to come). A file this process wrote
+// itself, still as written, has settled. When the file changed after a group read it, the settled
+// read must also still hold what the group read: each of its sections and keys, apart from those
+// the group writes (values may differ: another program may change them). A file that does not
+// settle within iniSettleLimit() is not written: IniUnsettledError.
 
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -32,6 +43,13 @@ public:
     using IniError::IniError;
 };
 
+// How long a file must have been left alone to count as settled (100 ms), and how long a write
+// waits for a file that keeps changing before it gives up (3 seconds), for the whole process.
+std::chrono::milliseconds iniQuietTime();
+std::chrono::milliseconds iniSettleLimit();
+// Tests shorten them.
+void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+
 class IniFile
 {
 public:
@@ -49,7 +67,8 @@ public:
     // readInteger(def as 0/1) != 0: "True" or an empty value gives def.
     bool readBool(const std::string &section, const std::string &key, bool def) const;
 
-    // A refused write throws IniError "Unable to write to <fileName>".
+    // A refused write throws IniError "Unable to write to <fileName>"; every write, and a commit,
+    // throws IniUnsettledError when the file does not settle.
     void writeString(const std::string &section, const std::string &key, const std::string &value);
     void writeInteger(const std::string &section, const std::string &key, std::int32_t value);
     void writeBool(const std::string &section, const std::string &key, bool value);
@@ -97,17 +116,25 @@ public:
 private:
     class Document;
     std::unique_ptr<Document> load() const;
+    // One write, made again on the file as it is when a group is committed onto a changed file
+    // (views of the names and the value, which the caller keeps).
+    struct Edit
+    {
+        enum class Kind { Set, Delete, Erase } kind;
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+    };
     // Applies the edits to the file as it is now, under its lock, and replaces it when they changed
     // it; a group whose file is still the one it read is written as it stands. Throws IniError
-    // when it cannot.
-    void store(const std::vector<std::function<bool(Document &)>> &edits,
-        std::unique_ptr<Document> group = nullptr);
+    // when it cannot, IniUnsettledError when the file does not settle.
+    void store(const std::vector<Edit> &edits, std::unique_ptr<Document> group = nullptr);
     // The open group, else the file loaded into loaded.
     const Document &current(std::unique_ptr<Document> &loaded) const;
-    // Applies change (true when it changed something) to the group, else to the file, which is then
-    // stored when it changed.
-    // setsKey names the one key a write sets (empty for any other edit).
-    void edit(const std::function<bool(Document &)> &change, const std::string &setsKey = std::string());
+    static bool apply(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value,
+        Document &doc);
+    // Makes the write on the open group, else on the file, which is then stored when it changed.
+    void edit(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value);
 
     std::string m_fileName;
     std::unique_ptr<Document> m_pending;

@@ -2,6 +2,7 @@
 
 #include "common/text_helpers.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 #include <utility>
 
@@ -50,24 +51,43 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
         if (holdsLineEnd(*value))
             return false;
     }
-    // The group opens at the first sighting, so a list without players reads no file.
-    m_file.beginUpdate();
-    m_file.writeString(m_knownToSection, entry.name, std::string());
-    const std::string section = "PlayerInfo." + entry.name;
-    m_file.writeString(section, "Class", entry.title);
-    m_file.writeString(section, "Level", entry.level);
-    m_file.writeString(section, "Race", entry.race);
-    m_file.writeString(section, "Guild", entry.guild);
-    m_file.writeString(section, "GM", entry.gm);
-    m_file.writeString(section, "LogDate", logDate);
+    // Written at the next commit; a later sighting of the player only changes the values. The
+    // file then gets what writing each sighting at once gives: the lines of a player are added at
+    // its first sighting, in the order of first sightings, and hold the values of its last one.
+    const auto [at, added] = m_sightingAt.try_emplace(platform::lowerCase(entry.name), m_sightings.size());
+    if (added)
+        m_sightings.push_back(Sighting { entry.name, {}, {}, {}, {}, {}, {} });
+    Sighting &sighting = m_sightings[at->second];
+    sighting.title = entry.title;
+    sighting.level = entry.level;
+    sighting.race = entry.race;
+    sighting.guild = entry.guild;
+    sighting.gm = entry.gm;
+    sighting.logDate = logDate;
     return true;
 }
 
 void PlayerList::commit()
 {
-    if (!m_file.inUpdate())
+    if (m_sightings.empty())
         return;
     m_lastWrite = std::chrono::steady_clock::now();
+    // A refused write drops what was recorded.
+    const std::vector<Sighting> sightings = std::move(m_sightings);
+    m_sightings.clear();
+    m_sightingAt.clear();
+    // No file is read for a run without players.
+    m_file.beginUpdate();
+    for (const Sighting &sighting : sightings) {
+        m_file.writeString(m_knownToSection, sighting.name, std::string());
+        const std::string section = "PlayerInfo." + sighting.name;
+        m_file.writeString(section, "Class", sighting.title);
+        m_file.writeString(section, "Level", sighting.level);
+        m_file.writeString(section, "Race", sighting.race);
+        m_file.writeString(section, "Guild", sighting.guild);
+        m_file.writeString(section, "GM", sighting.gm);
+        m_file.writeString(section, "LogDate", sighting.logDate);
+    }
     m_file.commitUpdate();
 }
 

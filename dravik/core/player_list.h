@@ -3,16 +3,20 @@
 // The player list of one server, "Fenmark_<server>.lst" in the game folder: an ini file in which
 // section "PlayersKnownTo.<character>" lists every player that character has been shown, and
 // section "PlayerInfo.<player>" holds the player's last sighting (Class, Level, Race, Guild, GM,
-// LogDate), whichever character's log it came from. Sightings are gathered in memory and written
-// as one atomic replace, which leaves the file as writing each value at once would.
+// LogDate), whichever character's log it came from. Sightings are gathered in memory, the last of
+// each player standing for the ones before it, and written as one atomic replace, which leaves the
+// file as writing each value at once would.
 
 #include "dravik/core/who_entry.h"
 
 #include "platform/ini_file.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace dravik {
 
@@ -35,7 +39,8 @@ public:
     bool record(const WhoEntry &entry, const std::string &logDate);
 
     // Writes what was recorded since the last write, once; no write when nothing was recorded.
-    // A refused write throws platform::IniError "Unable to write to <file>" and drops the
+    // A refused write throws platform::IniError "Unable to write to <file>" (IniUnsettledError,
+    // with the reason after it, when another program keeps rewriting the file) and drops the
     // recorded sightings, leaving the file as it was.
     void commit();
     // commit, when the last write is at least WriteInterval ago. Every write replaces the whole
@@ -47,9 +52,24 @@ public:
     const std::string &fileName() const { return m_file.fileName(); }
 
 private:
+    struct Sighting
+    {
+        std::string name; // as first seen since the last write
+        std::string title;
+        std::string level;
+        std::string race;
+        std::string guild;
+        std::string gm;
+        std::string logDate;
+    };
+
     platform::IniFile m_file;
     std::string m_character;
     std::string m_knownToSection;
+    // The players seen since the last write, in the order first seen, and where each stands (by
+    // name in lower case: the file's names ignore case).
+    std::vector<Sighting> m_sightings;
+    std::unordered_map<std::string, std::size_t> m_sightingAt;
     std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
 };
 

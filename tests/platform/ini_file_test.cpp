@@ -333,6 +333,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, testing::ValuesIn(writeCases),
                              return std::string(param.param.name);
                          });
 
+// A UTF-8 byte-order mark at the start (a common text editor writes one) is no part of the first
+// line, so the first section is found; a write keeps the mark, grouped or not.
+TEST(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
+{
+    const struct
+    {
+        const char *name;
+        const char *before;
+        const char *section;
+        const char *readBefore; // of key "Log", "-" when missing
+        const char *after; // once "Log" is set to "FALSE"
+    } cases[] = {
+        { "firstSection", "\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n", "Defaults", "TRUE",
+            "\xEF\xBB\xBF[Defaults]\r\nLog=FALSE\r\n" },
+        { "newSection", "\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n", "Other", "-",
+            "\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n[Other]\r\nLog=FALSE\r\n" },
+        { "markAlone", "\xEF\xBB\xBF", "Defaults", "-", "\xEF\xBB\xBF[Defaults]\r\nLog=FALSE\r\n" },
+        // Only a mark at the very start is one.
+        { "markInsideTheFile", "[A]\r\n\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n", "Defaults", "-",
+            "[A]\r\n\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n[Defaults]\r\nLog=FALSE\r\n" },
+    };
+    TempFolder temp;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string single = temp.file("single.ini");
+        const std::string grouped = temp.file("grouped.ini");
+        writeFile(single, c.before);
+        writeFile(grouped, c.before);
+        IniFile ini(single);
+        EXPECT_EQ(ini.readString(c.section, "Log", "-"), c.readBefore);
+        ini.writeString(c.section, "Log", "FALSE");
+        EXPECT_EQ(readFile(single), c.after);
+        IniFile group(grouped);
+        group.beginUpdate();
+        group.writeString(c.section, "Log", "FALSE");
+        group.commitUpdate();
+        EXPECT_EQ(readFile(grouped), c.after);
+    }
+    writeFile(temp.file("sections.ini"), "\xEF\xBB\xBF[Defaults]\r\nLog=TRUE\r\n[VideoMode]\r\n");
+    EXPECT_EQ(IniFile(temp.file("sections.ini")).readSections(), (Names { "Defaults", "VideoMode" }));
+}
+
 TEST(IniFileTest, NewKeysFollowInWriteOrder)
 {
     TempFolder temp;
@@ -587,6 +629,8 @@ TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
     writeFile(path, "[Defaults]\r\nLog=TRUE\r\n");
+    // Each write finds the file just written by another process: it waits only a moment for it.
+    const ScopedSettleTimes settle(std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
     constexpr int processes = 3;
     constexpr int perProcess = 150;
     pid_t children[processes];

@@ -3,6 +3,7 @@
 // Locks held by another program, for the tests of the platform's bounded waits.
 
 #include "platform/file_lock.h"
+#include "platform/ini_file.h"
 
 #include <chrono>
 #include <csignal>
@@ -71,4 +72,23 @@ public:
 
 private:
     std::chrono::milliseconds m_old;
+};
+
+// Shortens (or lengthens) the ini writes' wait for a file to settle while the object lives.
+class ScopedSettleTimes
+{
+public:
+    ScopedSettleTimes(std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+        : m_quiet(platform::iniQuietTime())
+        , m_limit(platform::iniSettleLimit())
+    {
+        platform::setIniSettleTimes(quiet, limit);
+    }
+    ~ScopedSettleTimes() { platform::setIniSettleTimes(m_quiet, m_limit); }
+    ScopedSettleTimes(const ScopedSettleTimes &) = delete;
+    ScopedSettleTimes &operator=(const ScopedSettleTimes &) = delete;
+
+private:
+    std::chrono::milliseconds m_quiet;
+    std::chrono::milliseconds m_limit;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,6 +165,42 @@ TEST(WhoList, GarbledPlayerLinesNeverCorruptThePlayerList)
             << name;
         EXPECT_EQ(file.readString("PlayerInfo." + name, "LogDate", "?"), "01-Mar-2004 (09:06)") << name;
     }
+}
+
+// Sightings gathered until the list is written give the file that writing each at once gives:
+// lines added in the order of first sightings, names in their first spelling (names ignore letter
+// case), the values of the last sighting.
+TEST(WhoList, GatheredSightingsGiveTheFileOfSightingsWrittenAtOnce)
+{
+    testing_support::TempFolder folder;
+    const auto sighting = [](const char *name, const char *level) {
+        WhoEntry entry;
+        entry.name = name;
+        entry.level = level;
+        entry.title = "Cleric";
+        entry.race = "Dwarf";
+        entry.guild = " ";
+        return entry;
+    };
+    const WhoEntry sightings[] = { sighting("Cal", "10"), sighting("Ann", "5"), sighting("CAL", "20"),
+        sighting("Dee", "7"), sighting("Cal", "30"), sighting("Ann", "6") };
+    const std::string gathered = folder.file("gathered.lst");
+    PlayerList list(gathered, "Bob");
+    for (const WhoEntry &entry : sightings)
+        ASSERT_TRUE(list.record(entry, "01-Mar-2004 (09:06)"));
+    list.commit();
+
+    const std::string single = folder.file("single.lst");
+    platform::IniFile file(single);
+    for (const WhoEntry &entry : sightings) {
+        file.writeString("PlayersKnownTo.Bob", entry.name, "");
+        for (const auto &[key, value] : { std::pair { "Class", entry.title }, { "Level", entry.level },
+                 { "Race", entry.race }, { "Guild", entry.guild }, { "GM", entry.gm },
+                 { "LogDate", std::string("01-Mar-2004 (09:06)") } })
+            file.writeString("PlayerInfo." + entry.name, key, value);
+    }
+    EXPECT_EQ(testing_support::readFile(gathered), testing_support::readFile(single));
+    EXPECT_EQ(platform::IniFile(gathered).readString("PlayerInfo.Cal", "Level", ""), "30");
 }
 
 // ---- the block in a run ----
@@ -474,32 +511,55 @@ TEST_F(WhoListRun, NamesTheFileCannotHoldAreLeftOut)
         EXPECT_EQ(PlayerListCanHoldName(name), holds) << name;
 }
 
+// A list that cannot be written, or that another program keeps rewriting (found empty, just
+// truncated, and left so), costs the run its player list and nothing else: one error line.
 TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
 {
+    struct Case
+    {
+        const char *name;
+        std::function<void(const std::string &)> prepare;
+        std::string error;
+    };
+    const Case cases[] = {
+        // A folder in the file's place refuses every write, also to root.
+        { "folder", [](const std::string &path) { std::filesystem::create_directory(path); },
+            "ERROR: Unable to write to " + listPath() },
+        { "keepsChanging", [](const std::string &path) { testing_support::writeFile(path, ""); },
+            "ERROR: Unable to write to " + listPath()
+                + ": it keeps changing while it is being saved; another program, perhaps the game,"
+                  " is writing it. Nothing was saved: try again when the game is not running." },
+    };
     options.mode = ProcessMode::Compatible;
-    // A folder in the file's place refuses every write, also to root.
-    std::filesystem::create_directory(listPath());
-    const RunOutcome outcome
-        = run({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
-            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
-            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
-            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
-            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
-            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest.",
-            "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage." });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(listPath());
+        status.clear();
+        status.resetCounts();
+        reached.clear();
+        c.prepare(listPath());
+        const RunOutcome outcome
+            = run({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+                "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
+                "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
+                "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
+                "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
+                "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest.",
+                "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage." });
 
-    EXPECT_FALSE(outcome.stopped);
-    EXPECT_TRUE(outcome.ioError.empty());
-    EXPECT_EQ(reached, std::vector<std::string> { "You hit a gnoll for 12 points of damage." });
-    std::vector<std::string> errors;
-    for (const std::string &line : status.lines()) {
-        if (line.rfind("ERROR: ", 0) == 0)
-            errors.push_back(line);
+        EXPECT_FALSE(outcome.stopped);
+        EXPECT_TRUE(outcome.ioError.empty());
+        EXPECT_EQ(reached, std::vector<std::string> { "You hit a gnoll for 12 points of damage." });
+        std::vector<std::string> errors;
+        for (const std::string &line : status.lines()) {
+            if (line.rfind("ERROR: ", 0) == 0)
+                errors.push_back(line);
+        }
+        EXPECT_EQ(errors, std::vector<std::string> { c.error });
+        EXPECT_EQ(status.ErrorCount(), 1);
+        // The analysis still went through: the log was rewritten with both lists.
+        EXPECT_NE(readLog("eqlog_Bob_tunare.txt").find("[50 Cleric] Eve (Dwarf)"), std::string::npos);
     }
-    EXPECT_EQ(errors, std::vector<std::string> { "ERROR: Unable to write to " + listPath() });
-    EXPECT_EQ(status.ErrorCount(), 1);
-    // The analysis still went through: the log was rewritten with both lists.
-    EXPECT_NE(readLog("eqlog_Bob_tunare.txt").find("[50 Cleric] Eve (Dwarf)"), std::string::npos);
 }
 
 } // namespace
