@@ -63,18 +63,18 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
     return true;
 }
 
-void PlayerList::commit()
+void PlayerList::commit(std::chrono::steady_clock::time_point now)
 {
     if (!m_file.inUpdate())
         return;
-    m_lastWrite = std::chrono::steady_clock::now();
+    m_lastWrite = now;
     m_file.commitUpdate();
 }
 
-void PlayerList::commitWhenDue()
+void PlayerList::commitWhenDue(std::chrono::steady_clock::time_point now)
 {
-    if (!m_lastWrite || std::chrono::steady_clock::now() - *m_lastWrite >= WriteInterval)
-        commit();
+    if (m_file.inUpdate() && (!m_lastWrite || now - *m_lastWrite >= WriteInterval))
+        commit(now);
 }
 
 } // namespace dravik

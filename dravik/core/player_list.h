@@ -37,11 +37,14 @@ public:
     // Writes what was recorded since the last write, once; no write when nothing was recorded.
     // A refused write throws platform::IniError "Unable to write to <file>" and drops the
     // recorded sightings, leaving the file as it was.
-    void commit();
-    // commit, when the last write is at least WriteInterval ago. Every write replaces the whole
-    // file and syncs it, which costs milliseconds however little changed; a log with a who list
-    // every few hundred lines would spend nearly all its time on them.
-    void commitWhenDue();
+    // now: the time of the write, as the run's clock tells it.
+    void commit(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // commit, when something was recorded and the last write is at least WriteInterval before now.
+    // Every write replaces the whole file and syncs it, which costs milliseconds however little
+    // changed; a log with a who list every few hundred lines would spend nearly all its time on them.
+    void commitWhenDue(std::chrono::steady_clock::time_point now);
+    // Something was recorded since the last write.
+    bool hasPending() const { return m_file.inUpdate(); }
     static constexpr std::chrono::milliseconds WriteInterval { 1000 };
 
     const std::string &fileName() const { return m_file.fileName(); }

@@ -131,6 +131,8 @@ public:
         if (m_everyPlace) {
             host.processEvents();
             m_eventsHandled = true;
+            if (Players)
+                commitPlayersWhenDue(host.now());
         } else if (--m_countdown <= 0) {
             letWindowWorkOnBudget();
         }
@@ -179,6 +181,7 @@ public:
 
 private:
     void letWindowWorkOnBudget();
+    void commitPlayersWhenDue(std::chrono::steady_clock::time_point now);
 
     RuleLine m_ruleLine;
     bool m_lineChanged = true;
