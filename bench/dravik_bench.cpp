@@ -1,5 +1,6 @@
-// dravik-bench FILE: runs the processing engine headless over FILE in read-only mode with the
-// default options, as the window would, and reports how long it took and the peak memory. FILE is
+// dravik-bench [--threads N] FILE: runs the processing engine headless over FILE in read-only mode with the
+// default options, as the window would, with N threads reading and preparing the lines (default:
+// one for each core), and reports how long it took and the peak memory. FILE is
 // linked under a log's name into a private logs folder, so nothing beside FILE is touched.
 // The last line: "dravik-bench: L lines, B bytes, S seconds, M MB peak".
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,14 +50,31 @@ double peakMegabytes()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dravik-bench FILE\n");
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: dravik-bench [--threads N] FILE\n");
         return 2;
+    };
+    unsigned threads = 0;
+    const char *file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const unsigned long count = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || count < 1 || count > 1024)
+                return usage();
+            threads = static_cast<unsigned>(count);
+        } else if (file == nullptr && argv[i][0] != '-') {
+            file = argv[i];
+        } else {
+            return usage();
+        }
     }
+    if (file == nullptr)
+        return usage();
     std::error_code error;
-    const std::filesystem::path log = std::filesystem::canonical(argv[1], error);
+    const std::filesystem::path log = std::filesystem::canonical(file, error);
     if (error || !platform::fileExists(log.string())) {
-        std::fprintf(stderr, "dravik-bench: no such file: %s\n", argv[1]);
+        std::fprintf(stderr, "dravik-bench: no such file: %s\n", file);
         return 1;
     }
 
@@ -84,6 +103,7 @@ int main(int argc, char **argv)
     input.LogsFolder = input.GameFolder + "logs/";
     input.ProgramFolder = platform::programFolder();
     input.SelectedEntry = "bench_Bench";
+    input.Threads = threads;
 
     dravik::ProcessRun run(options, facts, tables, status, host);
     const auto start = std::chrono::steady_clock::now();

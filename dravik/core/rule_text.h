@@ -24,6 +24,11 @@ class RuleLine
 public:
     // text must outlive the prepared line (it is the run's LineText).
     void prepare(std::string_view text, std::string_view characterName);
+    // The same from a preparation done ahead (LogLines): lower is text lower-cased and must
+    // outlive the prepared line too; apostrophe and unquoted as FindQuoteCut gives them; sought
+    // the set of rules 101-125's phrases (rules2::FindSought), taken as the line's phrase set.
+    void adopt(std::string_view text, std::string_view lower, std::size_t apostrophe, std::size_t unquoted,
+        std::uint32_t sought, std::string_view characterName);
 
     std::string_view text() const { return m_text; }
     std::string_view lower() const { return m_lower; }
@@ -46,8 +51,11 @@ public:
     }
 
 private:
+    void findName(std::string_view characterName);
+
     std::string_view m_text;
-    std::string m_lower;
+    std::string_view m_lower; // m_ownLower, or the lower-cased copy of a preparation done ahead
+    std::string m_ownLower;
     std::size_t m_unquoted = 0;
     std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
@@ -56,6 +64,12 @@ private:
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };
+
+// Lower-cases size bytes (A-Z only) of from into to.
+void LowerCaseInto(char *to, const char *from, std::size_t size);
+// The 0-based positions of text's first apostrophe and of its first blank-apostrophe pair (npos
+// and the text's size without them).
+void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut);
 
 // The index of the byte of phrase that a search looks for first: the first byte that is neither a
 // letter nor blank nor full stop, else the least common in game text of the first few bytes (a
