@@ -1,7 +1,10 @@
 #include "dravik/core/log_lines.h"
 
 #include "dravik/core/language_memory.h"
+#include "dravik/core/line_rules_1.h"
+#include "dravik/core/line_rules_2.h"
 #include "dravik/core/line_rules_2_scan.h"
+#include "dravik/core/rule_dispatch.h"
 #include "dravik/core/rule_text.h"
 
 #include "platform/io_error.h"
@@ -110,8 +113,9 @@ LogLines::~LogLines()
     close();
 }
 
-void LogLines::configure(unsigned threads, std::size_t blockSize)
+void LogLines::configure(unsigned threads, std::size_t blockSize, const RunState *rulesRun)
 {
+    m_rulesRun = rulesRun;
     m_threadsWanted = threads;
     m_blockSize = blockSize > 0 ? std::min(blockSize, MaxBlockBytes) : DefaultBlockSize;
 }
@@ -154,6 +158,7 @@ void LogLines::startWorkers(unsigned count)
     sigset_t before;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    m_workAhead = count > 0; // before any worker reads it
     for (unsigned i = 0; i < count; ++i) {
         try {
             m_workers.emplace_back([this] { work(); });
@@ -162,8 +167,10 @@ void LogLines::startWorkers(unsigned count)
         }
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (m_workers.empty())
+    if (m_workers.empty()) {
         m_slots.resize(1);
+        m_workAhead = false;
+    }
 }
 
 void LogLines::stopWorkers()
@@ -176,6 +183,7 @@ void LogLines::stopWorkers()
     for (std::thread &worker : m_workers)
         worker.join();
     m_workers.clear();
+    m_workAhead = false;
 }
 
 void LogLines::close()
@@ -255,7 +263,7 @@ void LogLines::readBlock(Block &block)
     }
 }
 
-void LogLines::prepare(Block &block)
+void LogLines::prepare(Block &block) const
 {
     block.lines.clear();
     const std::size_t size = block.size;
@@ -265,6 +273,7 @@ void LogLines::prepare(Block &block)
     const std::size_t endCount = platform::listLineEnds(bytes, size, block.ends.get());
     LowerCaseInto(block.lower.get(), bytes, size);
 
+    RuleLine ruleLine; // for the rules' tests that read the line alone
     const auto add = [&](std::size_t start, std::size_t end, std::size_t next) {
         PreparedLine &line = block.lines.emplace_back();
         line.begin = static_cast<std::uint32_t>(start);
@@ -280,9 +289,21 @@ void LogLines::prepare(Block &block)
         line.apostrophe = apostrophe == std::string_view::npos ? PreparedLine::None
                                                                : static_cast<std::uint32_t>(apostrophe);
         line.unquoted = static_cast<std::uint32_t>(unquoted);
+        line.mayBeLanguage = MayBeLanguageLine(text);
+        // On the run's own thread the rest waits until a rule asks, since many lines are taken
+        // before any does.
+        if (!m_workAhead)
+            return;
         line.sought = rules2::FindSought(
             std::string_view(block.lower.get() + start + textStart, text.size()), unquoted);
-        line.mayBeLanguage = MayBeLanguageLine(text);
+        line.soughtKnown = true;
+        if (m_rulesRun != nullptr) {
+            const std::string_view lower(block.lower.get() + start + textStart, text.size());
+            ruleLine.adopt(text, lower, apostrophe, unquoted, &line.sought, nullptr, std::string_view());
+            line.ahead[0] = LineRulesIDispatch().candidatesAhead(*m_rulesRun, ruleLine);
+            line.ahead[1] = LineRulesIIDispatch().candidatesAhead(*m_rulesRun, ruleLine);
+            line.aheadKnown = true;
+        }
     };
 
     std::size_t start = 0;
@@ -349,7 +370,7 @@ bool LogLines::nextBlock()
             m_current = nullptr;
         }
         Block &block = *m_slots[m_nextToTake % m_slots.size()];
-        if (m_workers.empty()) {
+        if (!m_workAhead) {
             readBlock(block);
             prepare(block);
         } else {

@@ -11,6 +11,8 @@
 // An open reports failure as a result; a read that fails once open throws platform::IoError with
 // the system's message, when the lines before the failure were taken.
 
+#include "dravik/core/rule_text.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@
 
 namespace dravik {
 
+class RunState;
+
 // What a line's preparation found, positions 0-based within the line's text (after its stamp).
 struct PreparedLine
 {
@@ -34,8 +38,13 @@ struct PreparedLine
     std::uint32_t textStart = 0; // where its text starts, within the line
     std::uint32_t unquoted = 0; // the text's characters before its first blank-apostrophe pair
     std::uint32_t apostrophe = None; // the text's first apostrophe
-    std::uint32_t sought = 0; // rules2::SoughtSet of the text
+    std::uint32_t sought = 0; // rules2::SoughtSet of the text, when soughtKnown
     bool mayBeLanguage = false; // MayBeLanguageLine of the text
+    // With workers only: the work that a line may not need is done ahead only where it is
+    // done beside the run.
+    bool soughtKnown = false;
+    bool aheadKnown = false; // ahead holds the candidates of line rules I and II
+    RuleSet ahead[2] {}; // RuleDispatch::candidatesAhead of line rules I and II
 };
 
 class LogLines
@@ -51,7 +60,9 @@ public:
 
     // For the next open: threads in all, the run's own included (0: one for each core), and the
     // bytes a block is read in (0: DefaultBlockSize).
-    void configure(unsigned threads, std::size_t blockSize);
+    // rulesRun: when given, the candidates of line rules I and II are found ahead too (the tests
+    // that read the line alone are tried on the workers, with this run, which they never read).
+    void configure(unsigned threads, std::size_t blockSize, const RunState *rulesRun = nullptr);
 
     bool open(const std::string &path); // false when the file cannot be opened
     bool isOpen() const { return m_fd >= 0; }
@@ -90,13 +101,14 @@ private:
     void readInOrder(Block &block);
     // readInOrder, a line too long for a block made a failed read.
     void readBlock(Block &block);
-    static void prepare(Block &block);
+    void prepare(Block &block) const;
     void work();
     void startWorkers(unsigned count);
     void stopWorkers();
 
     unsigned m_threadsWanted = 0;
     std::size_t m_blockSize = DefaultBlockSize;
+    const RunState *m_rulesRun = nullptr;
 
     int m_fd = -1;
     std::string m_path;
@@ -105,7 +117,8 @@ private:
     // The blocks in a ring: block k of the file goes to slot k % slots. A slot is free, taken by
     // a worker, or ready; the run takes the ready ones in order.
     std::vector<std::unique_ptr<Block>> m_slots;
-    std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_workers; // the run's thread alone touches it
+    bool m_workAhead = false; // there are workers: they do the work a line may not need
     std::mutex m_mutex; // guards the slots' states and the counters below
     std::condition_variable m_changed;
     std::uint64_t m_nextToRead = 0; // the next block of the file

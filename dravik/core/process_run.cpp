@@ -101,7 +101,7 @@ void ProcessRun::setUp(const RunInput &input)
     run.Languages = input.Languages;
     run.LogName = LogFileName(input.SelectedEntry, run.options.LogExtension);
     run.LogNameTxt = LogFileNameTxt(input.SelectedEntry);
-    run.Log.configure(input.Threads, input.BlockSize);
+    run.Log.configure(input.Threads, input.BlockSize, &run);
     m_outcome.LogName = run.LogName;
     m_outcome.LogNameTxt = run.LogNameTxt;
 

@@ -135,6 +135,7 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
     m_phraseSetKnown = false;
+    m_ahead = nullptr;
     m_text = text;
     m_ownLower.resize(text.size());
     LowerCaseInto(m_ownLower.data(), text.data(), text.size());
@@ -144,14 +145,15 @@ void RuleLine::prepare(std::string_view text, std::string_view characterName)
 }
 
 void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
-    std::size_t unquoted, std::uint32_t sought, std::string_view characterName)
+    std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName)
 {
+    m_ahead = ahead;
     m_text = text;
     m_lower = lower;
     m_apostrophe = apostrophe;
     m_unquoted = unquoted;
-    m_phraseSet = sought;
-    m_phraseSetKnown = true;
+    m_phraseSetKnown = sought != nullptr;
+    m_phraseSet = sought ? *sought : 0;
     findName(characterName);
 }
 

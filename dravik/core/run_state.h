@@ -98,7 +98,8 @@ public:
             m_ruleLine.adopt(LineText,
                 std::string_view(Log.lowerOfPrepared() + prepared.textStart, LineText.size()),
                 prepared.apostrophe == PreparedLine::None ? std::string_view::npos : prepared.apostrophe,
-                prepared.unquoted, prepared.sought, facts.CharacterName);
+                prepared.unquoted, prepared.soughtKnown ? &prepared.sought : nullptr,
+                prepared.aheadKnown ? prepared.ahead : nullptr, facts.CharacterName);
             m_lineChanged = false;
         } else if (m_lineChanged || m_ruleLine.text().data() != LineText.data()
             || m_ruleLine.text().size() != LineText.size()) {

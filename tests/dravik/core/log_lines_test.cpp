@@ -78,7 +78,10 @@ TEST(LogLines, GivesTheReadersLinesAndTheirPreparationForAnyThreadsAndBlocks)
                     ASSERT_EQ(prepared.apostrophe == PreparedLine::None ? std::string_view::npos
                                                                         : prepared.apostrophe,
                         own.firstApostrophe());
-                    ASSERT_EQ(prepared.sought, rules2::SoughtIn(own));
+                    if (prepared.soughtKnown) {
+                        ASSERT_EQ(prepared.sought, rules2::SoughtIn(own));
+                    }
+                    ASSERT_EQ(prepared.soughtKnown, threads > 1);
                     ASSERT_EQ(prepared.mayBeLanguage, MayBeLanguageLine(lineText));
                     ASSERT_LE(log.position(), log.size());
                 }
