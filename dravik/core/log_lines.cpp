@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -253,11 +254,12 @@ void LogLines::readBlock(Block &block)
 {
     try {
         readInOrder(block);
-    } catch (const platform::IoError &) {
-        // A line too long for a block reads as a failed read of a file too large.
+    } catch (const std::exception &failure) {
+        // A line too long for a block reads as a failed read of a file too large, no memory for
+        // the block as one for want of memory.
         block.size = 0;
         block.last = true;
-        block.error = EFBIG;
+        block.error = dynamic_cast<const platform::IoError *>(&failure) ? EFBIG : ENOMEM;
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_readDone = true;
     }
@@ -341,7 +343,16 @@ void LogLines::work()
             }
             readBlock(*block);
         }
-        prepare(*block);
+        try {
+            prepare(*block);
+        } catch (const std::exception &) {
+            // No memory for the block's lines: the run sees a failed read there.
+            block->lines.clear();
+            block->last = true;
+            block->error = ENOMEM;
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_readDone = true;
+        }
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             block->state = Block::State::Ready;

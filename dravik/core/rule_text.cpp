@@ -163,8 +163,11 @@ void RuleLine::findName(std::string_view characterName)
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);
     }
-    m_startsWithName = m_lower.size() >= m_lowerName.size()
-        && std::string_view(m_lower).substr(0, m_lowerName.size()) == m_lowerName;
+    // The first byte turns nearly every line away without a call.
+    const std::size_t size = m_lowerName.size();
+    m_startsWithName = size == 0
+        || (m_lower.size() >= size && m_lower[0] == m_lowerName[0]
+            && std::memcmp(m_lower.data(), m_lowerName.data(), size) == 0);
 }
 
 bool StartsWith(const RuleLine &line, std::string_view phrase)
