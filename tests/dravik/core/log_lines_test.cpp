@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +109,25 @@ TEST(LogLines, CloseInTheMiddleEndsTheWorkers)
         log.close();
         EXPECT_FALSE(log.isOpen());
         EXPECT_FALSE(log.readLine(line));
+    }
+}
+
+TEST(LogLines, AFailedReadIsReportedInItsPlaceWhateverTheThreads)
+{
+    // Reading this process's memory file from its start fails (nothing is mapped at address 0).
+    for (const unsigned threads : { 1u, 4u }) {
+        SCOPED_TRACE(threads);
+        LogLines log;
+        log.configure(threads, 64);
+        ASSERT_TRUE(log.open("/proc/self/mem"));
+        std::string_view line;
+        try {
+            log.readLine(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::IoError &failure) {
+            EXPECT_EQ(std::string(failure.what()), "/proc/self/mem: " + std::string(std::strerror(EIO)));
+        }
+        log.close();
     }
 }
 
