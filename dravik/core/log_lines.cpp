@@ -143,9 +143,11 @@ bool LogLines::open(const std::string &path)
     // ever, and the run could not end it.
     if (!S_ISREG(info.st_mode))
         threads = 1;
-    const unsigned workers = threads - 1;
-    // Each worker one block to prepare and one ready, the run's own, and one to spare.
-    const std::size_t slots = workers == 0 ? 1 : 2 * std::size_t(workers) + 2;
+    // More workers than this gain nothing while the rules run on one thread, and each holds two
+    // blocks of memory.
+    const unsigned workers = std::min(threads, MaxThreads) - 1;
+    // Each worker one block to prepare, the run's own, and two ready.
+    const std::size_t slots = workers == 0 ? 1 : std::size_t(workers) + 3;
     for (std::size_t i = 0; i < slots; ++i)
         m_slots.push_back(std::make_unique<Block>());
     startWorkers(workers);

@@ -52,6 +52,9 @@ class LogLines
 public:
     // The bytes a block is read in, and the threads of a run (0: one for each core).
     static constexpr std::size_t DefaultBlockSize = std::size_t(512) << 10;
+    // At most this many threads are used, whatever is asked: the blocks in flight stay within
+    // about 30 MB.
+    static constexpr unsigned MaxThreads = 16;
 
     LogLines();
     ~LogLines();
