@@ -1,5 +1,6 @@
-// dravik-bench [--unwritable-list] FILE: runs the processing engine headless over FILE in read-only
-// mode with the default options, as the window would, and reports how long it took and the peak
+// dravik-bench [--threads N] [--unwritable-list] FILE: runs the processing engine headless over FILE
+// in read-only mode with the default options, as the window would, with N threads reading and
+// preparing the lines (default: one for each core), and reports how long it took and the peak
 // memory. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
 // touched. The run writes its player list there too; with --unwritable-list a folder in the list's
 // place refuses that (one error line), for the time of the same run without the list.
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,19 +52,34 @@ double peakMegabytes()
 
 int main(int argc, char **argv)
 {
-    const bool unwritableList = argc == 3 && std::string(argv[1]) == "--unwritable-list";
-    if (unwritableList) {
-        ++argv;
-        --argc;
-    }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dravik-bench [--unwritable-list] FILE\n");
+    bool unwritableList = false;
+    const auto usage = [] {
+        std::fprintf(stderr, "usage: dravik-bench [--threads N] [--unwritable-list] FILE\n");
         return 2;
+    };
+    unsigned threads = 0;
+    const char *file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            const unsigned long count = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || count < 1 || count > 1024)
+                return usage();
+            threads = static_cast<unsigned>(count);
+        } else if (std::strcmp(argv[i], "--unwritable-list") == 0) {
+            unwritableList = true;
+        } else if (file == nullptr && argv[i][0] != '-') {
+            file = argv[i];
+        } else {
+            return usage();
+        }
     }
+    if (file == nullptr)
+        return usage();
     std::error_code error;
-    const std::filesystem::path log = std::filesystem::canonical(argv[1], error);
+    const std::filesystem::path log = std::filesystem::canonical(file, error);
     if (error || !platform::fileExists(log.string())) {
-        std::fprintf(stderr, "dravik-bench: no such file: %s\n", argv[1]);
+        std::fprintf(stderr, "dravik-bench: no such file: %s\n", file);
         return 1;
     }
 
@@ -93,6 +110,7 @@ int main(int argc, char **argv)
     input.LogsFolder = input.GameFolder + "logs/";
     input.ProgramFolder = platform::programFolder();
     input.SelectedEntry = "bench_Bench";
+    input.Threads = threads;
 
     dravik::ProcessRun run(options, facts, tables, status, host);
     const auto start = std::chrono::steady_clock::now();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The reading behind TextReader: its read-ahead thread, and the reads and line-end scanning that
-// the thread shares with the reader's own reads. For the platform's own sources.
+// the thread shares with the reader's own reads; the engine's block reading (dravik/core/log_lines)
+// shares the line-end scan.
 
 #include "platform/text_reader.h"
 
@@ -19,6 +20,7 @@ ssize_t readBuffer(int fd, char *into);
 
 // Lists the line ends of the first size bytes of bytes in ends, in order, and returns their number.
 // An LF at the start after a CR at the end of the last buffer is listed; the CR's line took it.
+// The bytes after size up to the end of their 64-byte block are cleared, so bytes must have room.
 std::size_t listLineEnds(char *bytes, std::size_t size, std::uint32_t *ends);
 
 // The thread that reads the next buffer of a file, and lists its line ends, while the lines of

@@ -1,10 +1,11 @@
-// dravik-dump [--mode read-only|compatible|smallest] LOG: one processing run of Dravik without its
-// window, on LOG (<game folder>/logs/eqlog_<character>_<server>.txt or .log), with the options
-// stored in Dravik's settings and the languages of "Dravik.ini" beside this program. It prints the
-// Info page (caption, TAB, text), then every statistics table as "## <name>" followed by its rows
-// (header row first, cells joined by TAB) in the order the table holds them, then "## Status" and
-// the status list. Exit status: 0 when the run ended normally, 1 when it ended in an error, 2 on
-// bad arguments. A shrink mode rewrites LOG as the window's run would.
+// dravik-dump [--mode read-only|compatible|smallest] [--threads N] LOG: one processing run of Dravik without
+// its window, on LOG (<game folder>/logs/eqlog_<character>_<server>.txt or .log), with the options stored in
+// Dravik's settings and the languages of "Dravik.ini" beside this program. It prints the Info page (caption,
+// TAB, text), then every statistics table as "## <name>" followed by its rows (header row first, cells joined
+// by TAB) in the order the table holds them, then "## Status" and the status list. --threads: the threads
+// that read and prepare the log's lines (default: one for each core); the output does not depend on it. Exit
+// status: 0 when the run ended normally, 1 when it ended in an error, 2 on bad arguments. A shrink mode
+// rewrites LOG as the window's run would.
 
 #include "dravik/core/apply_settings.h"
 #include "dravik/core/character_facts.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ public:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dravik-dump [--mode read-only|compatible|smallest] LOG\n");
+    std::fprintf(stderr, "usage: dravik-dump [--mode read-only|compatible|smallest] [--threads N] LOG\n");
     return 2;
 }
 
@@ -45,9 +47,16 @@ int main(int argc, char **argv)
 {
     dravik::ProcessMode mode = dravik::ProcessMode::ReadOnly;
     std::string logArgument;
+    unsigned threads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--mode" && i + 1 < argc) {
+        if (argument == "--threads" && i + 1 < argc) {
+            char *end = nullptr;
+            const unsigned long count = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || count < 1 || count > 1024)
+                return usage();
+            threads = static_cast<unsigned>(count);
+        } else if (argument == "--mode" && i + 1 < argc) {
             const std::string_view name = argv[++i];
             if (name == "read-only")
                 mode = dravik::ProcessMode::ReadOnly;
@@ -100,6 +109,7 @@ int main(int argc, char **argv)
     input.GameFolder = log.parent_path().parent_path().string() + "/";
     input.ProgramFolder = platform::programFolder();
     input.SelectedEntry = entry;
+    input.Threads = threads;
     input.Languages.LoadLanguages(input.ProgramFolder);
 
     dravik::CharacterFacts facts;

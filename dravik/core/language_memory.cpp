@@ -154,6 +154,11 @@ bool holdsCommaIn(std::string_view text)
 
 } // namespace
 
+bool MayBeLanguageLine(std::string_view lineText)
+{
+    return holdsCommaIn(lineText);
+}
+
 bool FindLanguageLine(std::string_view lineText, std::string &language)
 {
     return holdsCommaIn(lineText) && findLanguage(lineText, language);

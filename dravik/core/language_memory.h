@@ -14,5 +14,7 @@ namespace dravik {
 // the text after the phrase and one blank (at most 255 characters) up to its first ",", empty
 // when it has none; true. Otherwise false and language unchanged.
 bool FindLanguageLine(std::string_view lineText, std::string &language);
+// False when FindLanguageLine is surely false for lineText: it holds no ", in" in any letter case.
+bool MayBeLanguageLine(std::string_view lineText);
 
 } // namespace dravik

@@ -31,6 +31,9 @@ struct LineRule
     bool byName = false;
     // Null: the test is *starts with* one of the phrases above.
     RuleTest test = nullptr;
+    // The test reads the line alone, never the run: it may be tried ahead, on a worker thread,
+    // while the run is at an earlier line. (A test without its phrases' test reads the line alone.)
+    bool lineOnly = false;
     RuleEffect effect = nullptr;
     // Line texts (after the time stamp) that this rule takes first, read with the character named
     // RuleSampleCharacter.

@@ -100,7 +100,7 @@ const LineRule rules[] = {
     { .number = 12, .starts = { "You just dropped your " }, .effect = &dropped,
         .samples = { "You just dropped your Rusty Dagger." } },
     // Name, bind point, auto attack
-    { .number = 13, .test = &savedTest, .effect = &characterSaved,
+    { .number = 13, .test = &savedTest, .lineOnly = true, .effect = &characterSaved,
         .samples = { "Bob saved.", "Ann saved." } },
     { .number = 14, .starts = { "You are currently bound in:" }, .effect = &currentlyBound,
         .samples = { "You are currently bound in: North Qeynos" } },
@@ -116,9 +116,9 @@ const LineRule rules[] = {
     // Skills
     { .number = 19, .starts = { "You have become better at" }, .effect = &skillBetter,
         .samples = { "You have become better at Offense! (23)", "You have become better at Elvish! (12)" } },
-    { .number = 20, .test = &skillIncreasedTest, .effect = &skillIncreased,
+    { .number = 20, .test = &skillIncreasedTest, .lineOnly = true, .effect = &skillIncreased,
         .samples = { "Master Tam tells you, 'You have increased your skill in Baking.'" } },
-    { .number = 21, .test = &basicsLearnedTest, .effect = &basicsLearned,
+    { .number = 21, .test = &basicsLearnedTest, .lineOnly = true, .effect = &basicsLearned,
         .samples = { "Master Tam tells you, 'You have learned the very basics of Tailoring.'" } },
     // Factions
     { .number = 22, .starts = { "Your faction standing with" }, .effect = &factionChanged,
@@ -145,7 +145,7 @@ const LineRule rules[] = {
         .samples = { "You LOST a level! You are now level 11." } },
     { .number = 30, .starts = { "You have been slain" }, .effect = &characterSlain,
         .samples = { "You have been slain by a gnoll!", "You have been slain!" } },
-    { .number = 31, .starts = { "Congratulations, " }, .test = &surnameTest, .effect = &surnameApproved,
+    { .number = 31, .starts = { "Congratulations, " }, .test = &surnameTest, .lineOnly = true, .effect = &surnameApproved,
         .samples = { "Congratulations, Bob Smith, your surname was approved." } },
     { .number = 32, .starts = { "You have been " }, .effect = &eventBefell,
         .samples = { "You have been healed for 30 points.", "You have been knocked unconscious!" } },

@@ -67,11 +67,11 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
     return true;
 }
 
-void PlayerList::commit()
+void PlayerList::commit(std::chrono::steady_clock::time_point now)
 {
     if (m_sightings.empty())
         return;
-    m_lastWrite = std::chrono::steady_clock::now();
+    m_lastWrite = now;
     // A refused write drops what was recorded.
     const std::vector<Sighting> sightings = std::move(m_sightings);
     m_sightings.clear();
@@ -91,10 +91,10 @@ void PlayerList::commit()
     m_file.commitUpdate();
 }
 
-void PlayerList::commitWhenDue()
+void PlayerList::commitWhenDue(std::chrono::steady_clock::time_point now)
 {
-    if (!m_lastWrite || std::chrono::steady_clock::now() - *m_lastWrite >= WriteInterval)
-        commit();
+    if (hasPending() && (!m_lastWrite || now - *m_lastWrite >= WriteInterval))
+        commit(now);
 }
 
 } // namespace dravik

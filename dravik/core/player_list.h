@@ -42,11 +42,14 @@ public:
     // A refused write throws platform::IniError "Unable to write to <file>" (IniUnsettledError,
     // with the reason after it, when another program keeps rewriting the file) and drops the
     // recorded sightings, leaving the file as it was.
-    void commit();
-    // commit, when the last write is at least WriteInterval ago. Every write replaces the whole
-    // file and syncs it, which costs milliseconds however little changed; a log with a who list
-    // every few hundred lines would spend nearly all its time on them.
-    void commitWhenDue();
+    // now: the time of the write, as the run's clock tells it.
+    void commit(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // commit, when something was recorded and the last write is at least WriteInterval before now.
+    // Every write replaces the whole file and syncs it, which costs milliseconds however little
+    // changed; a log with a who list every few hundred lines would spend nearly all its time on them.
+    void commitWhenDue(std::chrono::steady_clock::time_point now);
+    // Something was recorded since the last write.
+    bool hasPending() const { return !m_sightings.empty(); }
     static constexpr std::chrono::milliseconds WriteInterval { 1000 };
 
     const std::string &fileName() const { return m_file.fileName(); }

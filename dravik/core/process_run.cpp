@@ -34,15 +34,6 @@ void takeTimeStamp(RunState &run, std::string_view line)
     }
 }
 
-// Where the text after the time stamp and its blank begins (0-based; the line's size when it is
-// empty): a line that starts with a blank has no stamp.
-std::size_t lineTextStart(std::string_view line)
-{
-    if (!line.empty() && line.front() == ' ')
-        return 1;
-    return line.size() > TimeStampLength + 1 ? TimeStampLength + 1 : line.size();
-}
-
 // Offers the line to the blocks in their order until one takes it. Each block has a call of its
 // own, which the processor predicts far better than one call that goes to each block in turn.
 template<std::size_t... Index>
@@ -110,6 +101,7 @@ void ProcessRun::setUp(const RunInput &input)
     run.Languages = input.Languages;
     run.LogName = LogFileName(input.SelectedEntry, run.options.LogExtension);
     run.LogNameTxt = LogFileNameTxt(input.SelectedEntry);
+    run.Log.configure(input.Threads, input.BlockSize, &run);
     m_outcome.LogName = run.LogName;
     m_outcome.LogNameTxt = run.LogNameTxt;
 
@@ -217,11 +209,13 @@ void ProcessRun::readLines()
             run.WriteNewLog(run.NewLog, run.TimeStamp + " {Dravik} Start of File", run.LinesWritten);
             run.StartOfFileWritten = true;
         }
-        const std::size_t textStart = lineTextStart(line);
-        run.setLineText(line.substr(textStart));
+        // The log prepared the line ahead: where its text starts, its lower-cased copy and more.
+        const PreparedLine &prepared = run.Log.prepared();
+        const std::string_view text = line.substr(prepared.textStart);
+        run.setPreparedLineText(text);
         // A line in a language only sets the language memory; no block sees it. The test reads the
         // line rather than the fresh copy in LineText, which would cost a stall on every line.
-        if (!FindLanguageLine(line.substr(textStart), run.CurrentLanguage))
+        if (!(prepared.mayBeLanguage && FindLanguageLine(text, run.CurrentLanguage)))
             offerLine(m_blocks, run, std::make_index_sequence<std::tuple_size_v<RuleBlockTable>>());
         run.letWindowWork();
     }

@@ -22,6 +22,10 @@ struct RunInput
     std::string ProgramFolder; // with its trailing "/": where "Dravik.ini" is looked for
     std::string SelectedEntry; // the text of the log list: server, "_", character name
     LanguageList Languages; // cLangs: the languages of "Dravik.ini"
+    // The threads that read and prepare the log's lines, the run's own included (0: one for each
+    // core), and the bytes they read at a time (0: the default). The results do not depend on them.
+    unsigned Threads = 0;
+    std::size_t BlockSize = 0;
 };
 
 class ProcessRun

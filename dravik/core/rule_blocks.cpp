@@ -33,12 +33,12 @@ bool WhoListBlock(RunState &run)
 
 bool LineRulesIBlock(RunState &run)
 {
-    return TakeLineByRules(run, LineRulesIDispatch());
+    return TakeLineByRules(run, LineRulesIDispatch(), 0);
 }
 
 bool LineRulesIIBlock(RunState &run)
 {
-    return TakeLineByRules(run, LineRulesIIDispatch());
+    return TakeLineByRules(run, LineRulesIIDispatch(), 1);
 }
 
 } // namespace dravik

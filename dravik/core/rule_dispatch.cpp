@@ -62,6 +62,8 @@ void RuleDispatch::build()
     BuildNode root;
     for (std::size_t index = 0; index < m_rules.size(); ++index) {
         const LineRule &rule = m_rules[index];
+        if (!rule.byName && (rule.test == nullptr || rule.lineOnly))
+            setBit(m_lineOnly, index);
         if (rule.byName) {
             setBit(m_byName, index);
             continue;
@@ -112,13 +114,9 @@ void RuleDispatch::build()
     }
 }
 
-int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
+RuleDispatch::Mask RuleDispatch::keyed(const RuleLine &line) const
 {
     Mask candidates = m_always;
-    if (line.startsWithName()) {
-        for (std::size_t w = 0; w < candidates.size(); ++w)
-            candidates[w] |= m_byName[w];
-    }
     const std::string_view lower = line.lower();
     std::uint32_t node = 0;
     for (char c : lower) {
@@ -143,11 +141,62 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
                 candidates[w] |= mask[w];
         }
     }
+    return candidates;
+}
+
+int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
+{
+    Mask candidates = keyed(line);
+    if (line.startsWithName()) {
+        for (std::size_t w = 0; w < candidates.size(); ++w)
+            candidates[w] |= m_byName[w];
+    }
     for (std::size_t w = 0; w < candidates.size(); ++w) {
         std::uint64_t bits = candidates[w];
         while (bits) {
             const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             if (ruleHolds(m_rules[index], run, line))
+                return static_cast<int>(index);
+            bits &= bits - 1;
+        }
+    }
+    return -1;
+}
+
+RuleDispatch::Mask RuleDispatch::candidatesAhead(const RunState &run, const RuleLine &line) const
+{
+    const Mask candidates = keyed(line);
+    Mask ahead {};
+    for (std::size_t w = 0; w < candidates.size(); ++w) {
+        std::uint64_t bits = candidates[w];
+        while (bits) {
+            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+            if ((m_lineOnly[w] & bit) == 0) {
+                ahead[w] |= bit; // tried by the run
+            } else if (ruleHolds(m_rules[index], run, line)) {
+                ahead[w] |= bit; // no later rule is reached
+                return ahead;
+            }
+        }
+    }
+    return ahead;
+}
+
+int RuleDispatch::firstRule(const RunState &run, const RuleLine &line, const Mask &ahead) const
+{
+    Mask candidates = ahead;
+    if (line.startsWithName()) {
+        for (std::size_t w = 0; w < candidates.size(); ++w)
+            candidates[w] |= m_byName[w];
+    }
+    for (std::size_t w = 0; w < candidates.size(); ++w) {
+        std::uint64_t bits = candidates[w];
+        while (bits) {
+            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            // A rule whose test reads the line alone is among the candidates only when it holds.
+            if ((m_lineOnly[w] >> (index % 64) & 1) != 0 || ruleHolds(m_rules[index], run, line))
                 return static_cast<int>(index);
             bits &= bits - 1;
         }
@@ -170,6 +219,17 @@ bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch)
     if (index < 0)
         return false;
     dispatch.rules()[static_cast<std::size_t>(index)].effect(run);
+    return true;
+}
+
+bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index)
+{
+    const RuleLine &line = run.ruleLine();
+    const RuleDispatch::Mask *ahead = line.ahead(index);
+    const int rule = ahead ? dispatch.firstRule(run, line, *ahead) : dispatch.firstRule(run, line);
+    if (rule < 0)
+        return false;
+    dispatch.rules()[static_cast<std::size_t>(rule)].effect(run);
     return true;
 }
 

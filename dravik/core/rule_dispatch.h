@@ -8,6 +8,7 @@
 // rule's test implies its candidate key (LineRule::starts, byName); the tests of the tables check it.
 
 #include "dravik/core/line_rule.h"
+#include "dravik/core/rule_text.h"
 
 #include <array>
 #include <cstdint>
@@ -22,13 +23,22 @@ public:
     explicit RuleDispatch(RuleTable rules);
 
     static constexpr std::size_t MaxRules = 128;
+    // A set of the table's rules, a bit each.
+    using Mask = RuleSet;
+    static_assert(std::tuple_size_v<Mask> * 64 == MaxRules);
 
     RuleTable rules() const { return m_rules; }
     // Index of the first rule whose test holds on the line, -1 when none.
     int firstRule(const RunState &run, const RuleLine &line) const;
 
+    // The part of the choice that reads the line alone, made ahead of the run: the candidates
+    // (but those built from the name) up to the first whose test reads the line alone and holds,
+    // without the earlier ones whose test reads the line alone and fails. run is not read.
+    Mask candidatesAhead(const RunState &run, const RuleLine &line) const;
+    // firstRule from the candidates found ahead for the line.
+    int firstRule(const RunState &run, const RuleLine &line, const Mask &ahead) const;
+
 private:
-    using Mask = std::array<std::uint64_t, MaxRules / 64>;
     struct Node
     {
         std::uint32_t firstEdge = 0;
@@ -52,6 +62,10 @@ private:
     std::vector<Mask> m_endMasks;
     Mask m_always {};
     Mask m_byName {};
+    Mask m_lineOnly {}; // the rules whose test reads the line alone
+
+    // The candidates by the line's start and the rules tried on every line.
+    Mask keyed(const RuleLine &line) const;
 };
 
 // Index of the first rule of the table whose test holds, trying every rule in order; -1 when none.
@@ -60,6 +74,8 @@ int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
 // The block's work: prepares the line (once per line, shared by the blocks), finds the rule that
 // takes it and runs its effect. False when no rule takes the line.
 bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch);
+// The same with what was found ahead for the line (RuleLine::ahead) under index, when it was.
+bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index);
 // The same by trying every rule in order; the reference for the dispatch.
 bool TakeLineInOrder(RunState &run, RuleTable rules);
 

@@ -59,8 +59,10 @@ int findFolded(std::string_view lower, std::size_t length, std::string_view phra
     return 0;
 }
 
-// Lower-cases size bytes (A-Z only), eight at a time.
-void lowerInto(char *to, const char *from, std::size_t size)
+} // namespace
+
+// Eight bytes at a time.
+void LowerCaseInto(char *to, const char *from, std::size_t size)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
@@ -79,9 +81,7 @@ void lowerInto(char *to, const char *from, std::size_t size)
         to[i] = folded(from[i]);
 }
 
-// The 0-based positions of the first apostrophe and of the first blank-apostrophe pair (npos and
-// the text's size without them).
-void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
+void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
 {
     apostrophe = std::string_view::npos;
     cut = text.size();
@@ -101,6 +101,8 @@ void findQuote(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
         at = static_cast<std::size_t>(static_cast<const char *>(next) - text.data());
     }
 }
+
+namespace {
 
 // A phrase with an apostrophe searches the whole line and can only lie where the line has one: it
 // is looked for from the line's first apostrophe on. quote: the phrase's first apostrophe, null
@@ -133,16 +135,39 @@ std::string cut(std::string_view text, int p, bool emptyWithout)
 void RuleLine::prepare(std::string_view text, std::string_view characterName)
 {
     m_phraseSetKnown = false;
+    m_ahead = nullptr;
     m_text = text;
-    m_lower.resize(text.size());
-    lowerInto(m_lower.data(), text.data(), text.size());
-    findQuote(text, m_apostrophe, m_unquoted);
+    m_ownLower.resize(text.size());
+    LowerCaseInto(m_ownLower.data(), text.data(), text.size());
+    m_lower = m_ownLower;
+    FindQuoteCut(text, m_apostrophe, m_unquoted);
+    findName(characterName);
+}
+
+void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
+    std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName)
+{
+    m_ahead = ahead;
+    m_text = text;
+    m_lower = lower;
+    m_apostrophe = apostrophe;
+    m_unquoted = unquoted;
+    m_phraseSetKnown = sought != nullptr;
+    m_phraseSet = sought ? *sought : 0;
+    findName(characterName);
+}
+
+void RuleLine::findName(std::string_view characterName)
+{
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);
     }
-    m_startsWithName = m_lower.size() >= m_lowerName.size()
-        && std::string_view(m_lower).substr(0, m_lowerName.size()) == m_lowerName;
+    // The first byte turns nearly every line away without a call.
+    const std::size_t size = m_lowerName.size();
+    m_startsWithName = size == 0
+        || (m_lower.size() >= size && m_lower[0] == m_lowerName[0]
+            && std::memcmp(m_lower.data(), m_lowerName.data(), size) == 0);
 }
 
 bool StartsWith(const RuleLine &line, std::string_view phrase)

@@ -7,6 +7,7 @@
 // speech (the line from its first blank-apostrophe pair on) is not searched: the semantics of
 // kst::PosNoCaseUnquoted. Phrases are given as the rows write them, in any letter case.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,9 @@ namespace dravik {
 // At most this many characters are kept where a rest of a text is taken from a position on.
 inline constexpr int MaxRestLength = 255;
 
+// A set of the rules of a rule table, a bit each (RuleDispatch).
+using RuleSet = std::array<std::uint64_t, 2>;
+
 // The current line text prepared once for both rule blocks: lower-cased once, its quote cut found
 // once, and whether it starts with the character's name (for the rules built from CharacterName).
 class RuleLine
@@ -24,6 +28,16 @@ class RuleLine
 public:
     // text must outlive the prepared line (it is the run's LineText).
     void prepare(std::string_view text, std::string_view characterName);
+    // The same from a preparation done ahead (LogLines): lower is text lower-cased and must
+    // outlive the prepared line too; apostrophe and unquoted as FindQuoteCut gives them; sought
+    // the set of rules 101-125's phrases (rules2::FindSought), taken as the line's phrase set, or
+    // null when it was not found ahead.
+    // ahead: the candidates found ahead for line rules I and II (RuleDispatch::candidatesAhead),
+    // or null; it must outlive the prepared line.
+    void adopt(std::string_view text, std::string_view lower, std::size_t apostrophe, std::size_t unquoted,
+        const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName);
+    // The candidates found ahead for table index (0: line rules I, 1: II); null when none were.
+    const RuleSet *ahead(std::size_t index) const { return m_ahead ? m_ahead + index : nullptr; }
 
     std::string_view text() const { return m_text; }
     std::string_view lower() const { return m_lower; }
@@ -46,16 +60,26 @@ public:
     }
 
 private:
+    void findName(std::string_view characterName);
+
     std::string_view m_text;
-    std::string m_lower;
+    std::string_view m_lower; // m_ownLower, or the lower-cased copy of a preparation done ahead
+    std::string m_ownLower;
     std::size_t m_unquoted = 0;
     std::size_t m_apostrophe = std::string_view::npos;
     bool m_startsWithName = false;
+    const RuleSet *m_ahead = nullptr;
     mutable std::uint32_t m_phraseSet = 0;
     mutable bool m_phraseSetKnown = false;
     std::string m_nameSource; // the name that m_lowerName was made from
     std::string m_lowerName;
 };
+
+// Lower-cases size bytes (A-Z only) of from into to.
+void LowerCaseInto(char *to, const char *from, std::size_t size);
+// The 0-based positions of text's first apostrophe and of its first blank-apostrophe pair (npos
+// and the text's size without them).
+void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut);
 
 // The index of the byte of phrase that a search looks for first: the first byte that is neither a
 // letter nor blank nor full stop, else the least common in game text of the first few bytes (a

@@ -23,6 +23,9 @@ public:
     // The least time between two calls of processEvents; zero means at every such place. Above
     // zero the run looks at the clock only every few hundred lines, so a line costs no call.
     virtual std::chrono::nanoseconds eventInterval() const { return std::chrono::nanoseconds::zero(); }
+    // The run's clock: for the event budget and for the player list's writes, which are due a
+    // while after its last write.
+    virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
     // Stop pressed or a close confirmed since the run started.
     virtual bool stopRequested() const = 0;
 

@@ -1,6 +1,7 @@
 #include "dravik/core/run_state.h"
 
 #include "dravik/core/run_progress.h"
+#include "dravik/core/who_lists.h"
 
 #include "common/file_and_shell.h"
 
@@ -25,7 +26,7 @@ RunState::RunState(const ProcessOptions &runOptions, CharacterFacts &runFacts, S
     m_interval = host.eventInterval();
     m_everyPlace = m_interval <= std::chrono::nanoseconds::zero();
     m_countdown = CallsPerClockCheck;
-    m_lastEvents = std::chrono::steady_clock::now();
+    m_lastEvents = host.now();
 }
 
 void RunState::WriteNewLog(platform::TextWriter &file, const std::string &line, std::int64_t &counter)
@@ -84,12 +85,21 @@ bool RunState::readNextLine(std::string &line)
 void RunState::letWindowWorkOnBudget()
 {
     m_countdown = CallsPerClockCheck;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = host.now();
+    // The player list is written on the clock's checks, not only on the window's turns, so that a
+    // long event interval cannot hold it back.
+    if (Players)
+        commitPlayersWhenDue(now);
     if (now - m_lastEvents < m_interval)
         return;
     m_lastEvents = now;
     host.processEvents();
     m_eventsHandled = true;
+}
+
+void RunState::commitPlayersWhenDue(std::chrono::steady_clock::time_point now)
+{
+    CommitPlayerListWhenDue(*this, now);
 }
 
 void RunState::startProgress()

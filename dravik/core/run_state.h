@@ -6,6 +6,7 @@
 
 #include "dravik/core/character_facts.h"
 #include "dravik/core/language_list.h"
+#include "dravik/core/log_lines.h"
 #include "dravik/core/player_list.h"
 #include "dravik/core/process_options.h"
 #include "dravik/core/rule_text.h"
@@ -80,14 +81,31 @@ public:
     {
         LineText.assign(text);
         m_lineChanged = true;
+        m_preparedAhead = false;
+    }
+    // LineText := the text of the line the log gave last, whose preparation was done ahead.
+    void setPreparedLineText(std::string_view text)
+    {
+        LineText.assign(text);
+        m_lineChanged = true;
+        m_preparedAhead = true;
     }
     // LineText prepared for the phrase rules, once per line whichever block asks first.
     const RuleLine &ruleLine()
     {
-        if (m_lineChanged || m_ruleLine.text().data() != LineText.data()
+        if (m_lineChanged && m_preparedAhead) {
+            const PreparedLine &prepared = Log.prepared();
+            m_ruleLine.adopt(LineText,
+                std::string_view(Log.lowerOfPrepared() + prepared.textStart, LineText.size()),
+                prepared.apostrophe == PreparedLine::None ? std::string_view::npos : prepared.apostrophe,
+                prepared.unquoted, prepared.soughtKnown ? &prepared.sought : nullptr,
+                prepared.aheadKnown ? prepared.ahead : nullptr, facts.CharacterName);
+            m_lineChanged = false;
+        } else if (m_lineChanged || m_ruleLine.text().data() != LineText.data()
             || m_ruleLine.text().size() != LineText.size()) {
             m_ruleLine.prepare(LineText, facts.CharacterName);
             m_lineChanged = false;
+            m_preparedAhead = false;
         }
         return m_ruleLine;
     }
@@ -98,7 +116,7 @@ public:
     }
 
     // The log and the working files; a file is open when this run opened it.
-    platform::TextReader Log;
+    LogLines Log;
     platform::TextWriter NewLog;
     platform::TextWriter NewChat;
     platform::TextWriter WorkingBackup;
@@ -125,12 +143,20 @@ public:
     bool readNextLine(std::string &line);
 
     // The pieces of readNextLine, for the line loop.
-    bool logAtEnd() { return Log.atEnd(); }
+    // Finding the end may move the log to its next block, giving back the bytes of the last line.
+    bool logAtEnd()
+    {
+        m_lineChanged = true;
+        m_preparedAhead = false;
+        return Log.atEnd();
+    }
     void letWindowWork()
     {
         if (m_everyPlace) {
             host.processEvents();
             m_eventsHandled = true;
+            if (Players)
+                commitPlayersWhenDue(host.now());
         } else if (--m_countdown <= 0) {
             letWindowWorkOnBudget();
         }
@@ -150,6 +176,10 @@ public:
     // the reader's bytes: it holds until the next line is read.
     bool takeLine(std::string_view &line)
     {
+        // What was prepared for the line before belongs to the reader's bytes, which this read
+        // may give back.
+        m_lineChanged = true;
+        m_preparedAhead = false;
         if (!Log.readLine(line))
             return false;
         if (EndOfFileSeen && BackupAppend)
@@ -179,9 +209,11 @@ public:
 
 private:
     void letWindowWorkOnBudget();
+    void commitPlayersWhenDue(std::chrono::steady_clock::time_point now);
 
     RuleLine m_ruleLine;
     bool m_lineChanged = true;
+    bool m_preparedAhead = false; // LineText is the text of Log.prepared()
 
     bool m_everyPlace = true;
     bool m_eventsHandled = true;

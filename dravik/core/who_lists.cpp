@@ -43,18 +43,23 @@ public:
         m_run.Players->record(entry, FormatLogDate(m_run.TimeStamp));
     }
 
-    void commitWhenDue() { commit(&PlayerList::commitWhenDue); }
-    void commitNow() { commit(&PlayerList::commit); }
+    void commitWhenDue(std::chrono::steady_clock::time_point now)
+    {
+        if (m_run.Players && m_run.Players->hasPending())
+            commit(&PlayerList::commitWhenDue, now);
+    }
+    void commitNow() { commit(&PlayerList::commit, m_run.host.now()); }
 
 private:
     // A list that cannot be written costs the run its player list, nothing else: one error line,
     // and no further writes.
-    void commit(void (PlayerList::*write)())
+    void commit(void (PlayerList::*write)(std::chrono::steady_clock::time_point),
+        std::chrono::steady_clock::time_point now)
     {
         if (!m_run.Players || m_run.PlayerListFailed)
             return;
         try {
-            ((*m_run.Players).*write)();
+            ((*m_run.Players).*write)(now);
         } catch (const std::exception &failure) {
             m_run.PlayerListFailed = true;
             m_run.status.error(std::string("ERROR: ") + failure.what());
@@ -133,7 +138,7 @@ bool TakeWhoList(RunState &run)
     // A failure while the list is read leaves its players to FinishPlayerList.
     ListWriter players(run);
     readPlayers(run, players);
-    players.commitWhenDue();
+    players.commitWhenDue(run.host.now());
     takeZoneAlias(run);
     return true;
 }
@@ -141,6 +146,11 @@ bool TakeWhoList(RunState &run)
 void FinishPlayerList(RunState &run)
 {
     ListWriter(run).commitNow();
+}
+
+void CommitPlayerListWhenDue(RunState &run, std::chrono::steady_clock::time_point now)
+{
+    ListWriter(run).commitWhenDue(now);
 }
 
 std::optional<std::string> ClosingLineZone(const std::string &text)

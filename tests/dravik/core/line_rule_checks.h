@@ -253,6 +253,14 @@ inline void ExpectDispatchAgrees(RuleRun &bench, const std::vector<std::string> 
         const RuleHit byDispatch = FirstRuleOfChainByDispatch(run);
         if (inOrder != byDispatch && ++disagreements <= 10)
             ADD_FAILURE() << "\"" << text << "\": in order " << inOrder << ", by dispatch " << byDispatch;
+        // The choice with the candidates found ahead, as the workers of a run find them.
+        for (const RuleTableInChain &table : LineRuleChain()) {
+            const RuleLine &line = run.ruleLine();
+            const int ahead
+                = table.dispatch->firstRule(run, line, table.dispatch->candidatesAhead(run, line));
+            if (ahead != table.dispatch->firstRule(run, line) && ++disagreements <= 10)
+                ADD_FAILURE() << "\"" << text << "\": the candidates found ahead choose " << ahead;
+        }
     }
     EXPECT_EQ(disagreements, 0);
 }

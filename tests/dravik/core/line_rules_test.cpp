@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace dravik::testing {
@@ -48,12 +49,14 @@ public:
 };
 
 // What a whole run leaves: the dump (folders replaced by "<GAME>/"), and in the shrink modes the
-// log and the chat file as rewritten.
+// log and the chat file as rewritten; files: every file of the game folder (the report, the player
+// list, the backup ...) with its bytes.
 struct WholeRun
 {
     std::string dump;
     std::string log;
     std::string chat;
+    std::map<std::string, std::string> files;
 };
 
 std::string readIfThere(const std::string &path)
@@ -61,7 +64,9 @@ std::string readIfThere(const std::string &path)
     return std::filesystem::exists(path) ? testing_support::readFile(path) : std::string();
 }
 
-WholeRun runWhole(const std::string &logBytes, const RuleBlockTable &blocks, ProcessMode mode)
+// threads and blockSize as RunInput has them.
+WholeRun runWhole(const std::string &logBytes, const RuleBlockTable &blocks, ProcessMode mode,
+    unsigned threads = 0, std::size_t blockSize = 0)
 {
     testing_support::TempFolder game;
     std::filesystem::create_directory(game.file("logs"));
@@ -80,6 +85,8 @@ WholeRun runWhole(const std::string &logBytes, const RuleBlockTable &blocks, Pro
     input.ProgramFolder = game.folder();
     input.SelectedEntry = "tunare_Bob";
     input.Languages.LoadLanguages(input.ProgramFolder);
+    input.Threads = threads;
+    input.BlockSize = blockSize;
     ProcessRun run(options, facts, tables, status, host);
     run.setRuleBlocks(blocks);
     const RunOutcome outcome = run.ProcessLog(input);
@@ -92,6 +99,12 @@ WholeRun runWhole(const std::string &logBytes, const RuleBlockTable &blocks, Pro
     if (mode != ProcessMode::ReadOnly) {
         result.log = readIfThere(game.file("logs/eqlog_Bob_tunare.txt"));
         result.chat = readIfThere(game.file("logs/CHAT_eqlog_Bob_tunare.txt"));
+    }
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(game.folder())) {
+        if (entry.is_regular_file()) {
+            result.files[std::filesystem::relative(entry.path(), game.folder()).string()]
+                = testing_support::readFile(entry.path().string());
+        }
     }
     return result;
 }
@@ -203,6 +216,71 @@ TEST(LineRules, HostileLinesAreTakenOrDroppedWithoutHarm)
         expectSameRuns(log, ProcessMode::ReadOnly);
         runWhole(log, DefaultRuleBlocks(), ProcessMode::Compatible);
         runWhole(log, DefaultRuleBlocks(), ProcessMode::Smallest);
+    }
+}
+
+} // namespace
+} // namespace dravik::testing
+
+namespace dravik::testing {
+namespace {
+
+// Who lists of many players one after another and between other lines, a record that starts the
+// working backup, and every kind of line end, with lines cut short and a last line without its end.
+std::string edgesLog()
+{
+    std::string log = "[Mon Mar 01 09:00:00 2004] {Dravik} End of File\r\n";
+    for (int list = 0; list < 40; ++list) {
+        log += stamped(list, "Players on EverQuest:");
+        log += stamped(list, "---------------------------");
+        for (int player = 0; player <= list % 7; ++player)
+            log += stamped(list,
+                "[" + std::to_string(10 + player) + " Cleric] P" + std::to_string(list * 7 + player)
+                    + " (Dwarf) <Knights of Dawn>");
+        if (list % 3 != 0)
+            log += stamped(list, "There are 2 players in Blackburrow.");
+        log += stamped(list, "You hit a gnoll for 3 points of damage.");
+    }
+    const char *ends[] = { "\r", "\n", "\r\n", "\n\r", "\r\r\n" };
+    for (int i = 0; i < 200; ++i) {
+        log += "[Mon Mar 01 09:05:33 2004] Ann tells you, 'line " + std::to_string(i) + "'";
+        log += ends[i % 5];
+        if (i % 17 == 0)
+            log += "[Mon Mar";
+    }
+    log += "[Mon Mar 01 09:05:33 2004] You have entered Qeynos Hills.";
+    return log;
+}
+
+TEST(LineRules, WholeRunsLeaveTheSameWhateverTheThreadsAndTheBlocks)
+{
+    // Blocks of a few bytes end inside lines, inside CR LF pairs and inside who lists; the lines
+    // come in order all the same.
+    const std::string sample = sampleLogBytes();
+    ASSERT_FALSE(sample.empty());
+    const std::vector<std::string> logs
+        = { sample, generatedLog(5, 4000, true), hostileLog(77, 120), edgesLog(), std::string(), "\r\n\n\r" };
+    struct Way
+    {
+        unsigned threads;
+        std::size_t blockSize;
+    };
+    for (std::size_t l = 0; l < logs.size(); ++l) {
+        for (const ProcessMode mode :
+            { ProcessMode::ReadOnly, ProcessMode::Compatible, ProcessMode::Smallest }) {
+            SCOPED_TRACE("log " + std::to_string(l) + ", mode " + std::to_string(static_cast<int>(mode)));
+            const WholeRun one = runWhole(logs[l], DefaultRuleBlocks(), mode, 1);
+            EXPECT_FALSE(one.files.empty());
+            for (const Way way :
+                { Way { 1, 1 }, Way { 2, 64 }, Way { 3, 7 }, Way { 8, 1000 }, Way { 0, 0 } }) {
+                SCOPED_TRACE(
+                    std::to_string(way.threads) + " threads, blocks of " + std::to_string(way.blockSize));
+                const WholeRun other
+                    = runWhole(logs[l], DefaultRuleBlocks(), mode, way.threads, way.blockSize);
+                EXPECT_EQ(other.dump, one.dump);
+                EXPECT_EQ(other.files, one.files);
+            }
+        }
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -34,6 +36,17 @@ public:
             stop = true;
             m_status.error(StopLine);
         }
+        if (onEvents)
+            onEvents();
+    }
+    std::chrono::nanoseconds eventInterval() const override { return interval; }
+    // With a tick, a clock of its own that moves by tick each time it is read.
+    std::chrono::steady_clock::time_point now() const override
+    {
+        if (tick == std::chrono::nanoseconds::zero())
+            return RunHost::now();
+        clock += tick;
+        return clock;
     }
     bool stopRequested() const override { return stop; }
     void setTitle(const std::string &title) override { titles.push_back(title); }
@@ -52,6 +65,10 @@ public:
 
     int stopAtEvent = 0;
     int events = 0;
+    std::function<void()> onEvents;
+    std::chrono::nanoseconds interval {};
+    std::chrono::nanoseconds tick {};
+    mutable std::chrono::steady_clock::time_point clock {};
     bool stop = false;
     std::vector<std::string> titles;
     int started = 0;

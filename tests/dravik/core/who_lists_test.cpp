@@ -243,7 +243,7 @@ const RuleBlockTable WhoBlocks = { {
 EndPhaseSteps withoutCharacterRecords()
 {
     EndPhaseSteps steps = DefaultEndPhaseSteps();
-    steps.writeCharacterRecords = [](RunState &) { };
+    steps.writeCharacterRecords = [](RunState &) {};
     return steps;
 }
 
@@ -472,6 +472,43 @@ TEST_F(WhoListRun, StopInsideAListKeepsThePlayersReadSoFar)
             EXPECT_EQ(platform::IniFile(listPath()).readSection("PlayersKnownTo.Bob"),
                 std::vector<std::string> { "Cal" });
         }
+    }
+}
+
+TEST_F(WhoListRun, ListIsWrittenSoonAfterItHoweverManyLinesFollow)
+{
+    // A second list right after the first is not due yet at its end; the lines after it are
+    // all that is left to write it, with the window working at every line or on a time budget.
+    // The fake clock moves 100 ms at every reading.
+    std::string log
+        = crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
+            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
+            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
+            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
+            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest." });
+    for (int i = 0; i < 3000; ++i)
+        log += "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage.\r\n";
+    for (const auto interval : { std::chrono::milliseconds(0), std::chrono::milliseconds(20) }) {
+        SCOPED_TRACE(interval.count());
+        std::filesystem::remove(listPath());
+        writeLog("eqlog_Bob_tunare.txt", log);
+        host.interval = interval;
+        host.tick = std::chrono::milliseconds(100);
+        int eventsBeforeEve = 0;
+        bool eveWritten = false; // while the run still read lines
+        host.onEvents = [&] {
+            if (eveWritten)
+                return;
+            ++eventsBeforeEve;
+            eveWritten = std::filesystem::exists(listPath())
+                && listBytes().find("[PlayerInfo.Eve]") != std::string::npos;
+        };
+        process(&WhoBlocks);
+        EXPECT_TRUE(eveWritten);
+        EXPECT_GT(eventsBeforeEve, 1);
+        EXPECT_EQ(platform::IniFile(listPath()).readSection("PlayersKnownTo.Bob"),
+            (std::vector<std::string> { "Cal", "Eve" }));
     }
 }
 

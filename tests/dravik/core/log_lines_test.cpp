@@ -1,0 +1,144 @@
+// The log's lines as the run takes them: the same lines, in order, as the platform's text reader
+// reads, whatever the threads and however the blocks cut the file.
+
+#include "dravik/core/language_memory.h"
+#include "dravik/core/line_rules_2_scan.h"
+#include "dravik/core/log_lines.h"
+#include "dravik/core/rule_text.h"
+
+#include "platform/io_error.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dravik::testing {
+namespace {
+
+std::vector<std::string> readerLines(const std::string &path)
+{
+    platform::TextReader reader;
+    EXPECT_TRUE(reader.open(path));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readLine(line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Bytes full of line ends of every kind, long lines, stamps and apostrophes.
+std::string randomText(unsigned seed, std::size_t size)
+{
+    std::mt19937 random(seed);
+    const std::string pieces[] = { "\r", "\n", "\r\n", "[Mon Mar 01 09:05:33 2004] ", " ", "'", " '",
+        "Ann tells you, 'hi'", "You hit a gnoll for 3 points of damage.", "X", "{Dravik} ", ", in Elvish" };
+    std::string text;
+    while (text.size() < size) {
+        if (random() % 50 == 0)
+            text += std::string(random() % 3000, 'a');
+        else
+            text += pieces[random() % std::size(pieces)];
+    }
+    return text;
+}
+
+TEST(LogLines, GivesTheReadersLinesAndTheirPreparationForAnyThreadsAndBlocks)
+{
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const std::string text = seed == 6 ? std::string("\n\r\r\n\r") : randomText(seed, 20000 * seed);
+        testing_support::writeFile(path, text);
+        const std::vector<std::string> expected = readerLines(path);
+        for (const unsigned threads : { 1u, 2u, 5u }) {
+            for (const std::size_t blockSize :
+                { std::size_t(1), std::size_t(2), std::size_t(100), std::size_t(0) }) {
+                SCOPED_TRACE(std::to_string(seed) + ": " + std::to_string(threads) + " threads, blocks of "
+                    + std::to_string(blockSize));
+                LogLines log;
+                log.configure(threads, blockSize);
+                ASSERT_TRUE(log.open(path));
+                EXPECT_EQ(log.size(), static_cast<std::int64_t>(text.size()));
+                std::vector<std::string> lines;
+                std::string_view line;
+                while (!log.atEnd() && log.readLine(line)) {
+                    lines.emplace_back(line);
+                    // The preparation is the one RuleLine makes of the line's text.
+                    const PreparedLine &prepared = log.prepared();
+                    const std::string_view lineText = line.substr(prepared.textStart);
+                    RuleLine own;
+                    own.prepare(lineText, "Bob");
+                    ASSERT_EQ(std::string_view(log.lowerOfPrepared() + prepared.textStart, lineText.size()),
+                        own.lower());
+                    ASSERT_EQ(prepared.unquoted, own.unquotedLength());
+                    ASSERT_EQ(prepared.apostrophe == PreparedLine::None ? std::string_view::npos
+                                                                        : prepared.apostrophe,
+                        own.firstApostrophe());
+                    if (prepared.soughtKnown) {
+                        ASSERT_EQ(prepared.sought, rules2::SoughtIn(own));
+                    }
+                    ASSERT_EQ(prepared.soughtKnown, threads > 1);
+                    ASSERT_EQ(prepared.mayBeLanguage, MayBeLanguageLine(lineText));
+                    ASSERT_LE(log.position(), log.size());
+                }
+                EXPECT_EQ(lines, expected);
+                EXPECT_EQ(log.position(), log.size());
+                EXPECT_FALSE(log.readLine(line));
+            }
+        }
+    }
+}
+
+TEST(LogLines, CloseInTheMiddleEndsTheWorkers)
+{
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    testing_support::writeFile(path, randomText(9, 200000));
+    for (int round = 0; round < 20; ++round) {
+        LogLines log;
+        log.configure(4, 64);
+        ASSERT_TRUE(log.open(path));
+        std::string_view line;
+        for (int i = 0; i < round * 10 && log.readLine(line); ++i) { }
+        log.close();
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_FALSE(log.readLine(line));
+    }
+}
+
+TEST(LogLines, AFailedReadIsReportedInItsPlaceWhateverTheThreads)
+{
+    // Reading this process's memory file from its start fails (nothing is mapped at address 0).
+    for (const unsigned threads : { 1u, 4u }) {
+        SCOPED_TRACE(threads);
+        LogLines log;
+        log.configure(threads, 64);
+        ASSERT_TRUE(log.open("/proc/self/mem"));
+        std::string_view line;
+        try {
+            log.readLine(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::IoError &failure) {
+            EXPECT_EQ(std::string(failure.what()), "/proc/self/mem: " + std::string(std::strerror(EIO)));
+        }
+        log.close();
+    }
+}
+
+TEST(LogLines, AFolderOrAMissingFileIsNotOpened)
+{
+    testing_support::TempFolder folder;
+    LogLines log;
+    EXPECT_FALSE(log.open(folder.folder()));
+    EXPECT_FALSE(log.open(folder.file("missing.txt")));
+    EXPECT_TRUE(log.atEnd());
+}
+
+} // namespace
+} // namespace dravik::testing
