@@ -83,12 +83,13 @@ std::string_view IniDocument::endText(End end)
     return {};
 }
 
-IniDocument::Line IniDocument::makeLine(std::string text, End end)
+IniDocument::Line IniDocument::makeLine(std::size_t at, std::size_t length, End end) const
 {
     Line line;
-    line.text = std::move(text);
+    line.at = at;
+    line.length = length;
     line.end = end;
-    const std::string_view whole = line.text;
+    const std::string_view whole = textOf(line);
     const std::string_view content = trimBlanks(whole);
     const auto setName = [&](std::string_view name) {
         line.nameStart = static_cast<std::size_t>(name.data() - whole.data());
@@ -129,16 +130,19 @@ IniDocument IniDocument::parse(std::string_view bytes)
         lineCount += c == '\n' || c == '\r';
     // Room for the lines that a group of writes adds, so that adding them seldom moves every line.
     doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
+    // The lines are the parsed bytes where they stand.
+    doc.m_text.reserve(bytes.size() + bytes.size() / 8 + 64);
+    doc.m_text.assign(bytes);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t stop = lineEnd(start);
         if (stop == bytes.size()) {
-            doc.link(doc.m_last, makeLine(std::string(bytes.substr(start)), End::None));
+            doc.link(doc.m_last, doc.makeLine(start, stop - start, End::None));
             break;
         }
         const bool crLf = bytes.compare(stop, 2, "\r\n") == 0;
         const End end = crLf ? End::CrLf : (bytes[stop] == '\r' ? End::Cr : End::Lf);
-        doc.link(doc.m_last, makeLine(std::string(bytes.substr(start, stop - start)), end));
+        doc.link(doc.m_last, doc.makeLine(start, stop - start, end));
         start = stop + (crLf ? 2 : 1);
     }
     doc.buildIndex();
@@ -149,13 +153,13 @@ std::string IniDocument::bytes() const
 {
     std::size_t size = m_byteOrderMark ? sizeof byteOrderMark - 1 : 0;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next)
-        size += m_lines[i].text.size() + endText(m_lines[i].end).size();
+        size += m_lines[i].length + endText(m_lines[i].end).size();
     std::string result;
     result.reserve(size);
     if (m_byteOrderMark)
         result += byteOrderMark;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
-        result += m_lines[i].text;
+        result += textOf(m_lines[i]);
         result += endText(m_lines[i].end);
     }
     return result;
@@ -166,7 +170,8 @@ std::size_t IniDocument::link(std::size_t after, Line line)
     const std::size_t index = m_lines.size();
     line.prev = after;
     line.next = after == none ? m_first : m_lines[after].next;
-    m_lines.push_back(std::move(line));
+    m_liveBytes += line.length;
+    m_lines.push_back(line);
     if (after == none)
         m_first = index;
     else
@@ -189,8 +194,9 @@ void IniDocument::unlink(std::size_t index)
         m_last = line.prev;
     else
         m_lines[line.next].prev = line.prev;
-    // The slot stays, so that no other line moves; only its text goes.
-    std::string().swap(line.text);
+    // The slot stays, so that no other line moves; its bytes are left for the next making anew.
+    m_liveBytes -= line.length;
+    line.at = line.length = 0;
     line.nameStart = line.nameLength = 0;
     line.kind = Kind::Blank;
     line.prev = line.next = line.link = none;
@@ -202,7 +208,7 @@ void IniDocument::indexSection(std::size_t header)
     Section section;
     section.header = header;
     section.lastContent = header;
-    section.name = lowerCase(m_lines[header].name());
+    section.name = lowerCase(nameOf(m_lines[header]));
     m_lines[header].link = number;
     const auto [chain, added] = m_sectionIndex.try_emplace(section.name, Chain { number, number });
     if (!added) {
@@ -216,7 +222,7 @@ void IniDocument::indexKey(std::size_t section, std::size_t line)
 {
     m_lines[line].link = none;
     const auto [chain, added]
-        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(m_lines[line].name()) }, Chain { line, line });
+        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(nameOf(m_lines[line])) }, Chain { line, line });
     if (!added) {
         m_lines[chain->second.last].link = line;
         chain->second.last = line;
@@ -264,9 +270,9 @@ std::size_t IniDocument::findKey(std::size_t section, std::string_view key) cons
     return found == m_keyIndex.end() ? none : found->second.first;
 }
 
-std::string IniDocument::valueOf(const Line &line)
+std::string IniDocument::valueOf(const Line &line) const
 {
-    const std::string_view text = line.text;
+    const std::string_view text = textOf(line);
     return std::string(dequote(trimBlanks(text.substr(text.find('=') + 1))));
 }
 
@@ -289,7 +295,7 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
              i != none && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
             // The list the profile functions hand over ends at an empty name, so none is listed.
             if (m_lines[i].kind == Kind::Key && m_lines[i].nameLength > 0)
-                names.emplace_back(m_lines[i].name());
+                names.emplace_back(nameOf(m_lines[i]));
         }
     }
     return names;
@@ -306,7 +312,7 @@ std::vector<std::string> IniDocument::keyValueLines(std::string_view section) co
         const Line &line = m_lines[i];
         if (line.kind != Kind::Key || line.nameLength == 0)
             continue;
-        lines.push_back(std::string(line.name()) + "=" + valueOf(m_lines[findKey(*number, line.name())]));
+        lines.push_back(std::string(nameOf(line)) + "=" + valueOf(m_lines[findKey(*number, nameOf(line))]));
     }
     return lines;
 }
@@ -316,16 +322,36 @@ std::vector<std::string> IniDocument::sectionNames() const
     std::vector<std::string> names;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
         if (m_lines[i].kind == Kind::Section && m_lines[i].nameLength > 0)
-            names.emplace_back(m_lines[i].name());
+            names.emplace_back(nameOf(m_lines[i]));
     }
     return names;
 }
 
-std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::string text)
+std::size_t IniDocument::store(std::string_view text)
+{
+    const std::size_t stale = m_text.size() - m_liveBytes;
+    if (stale > m_liveBytes && stale > 4096) {
+        std::string compact;
+        compact.reserve(m_liveBytes + m_liveBytes / 8 + text.size() + 64);
+        for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
+            Line &line = m_lines[i];
+            const std::size_t at = compact.size();
+            compact += textOf(line);
+            line.at = at;
+        }
+        m_text = std::move(compact);
+    }
+    const std::size_t at = m_text.size();
+    m_text += text;
+    return at;
+}
+
+std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::string_view text)
 {
     if (after != none && m_lines[after].end == End::None)
         m_lines[after].end = End::CrLf;
-    const std::size_t index = link(after, makeLine(std::move(text), End::CrLf));
+    const std::size_t at = store(text);
+    const std::size_t index = link(after, makeLine(at, text.size(), End::CrLf));
     switch (m_lines[index].kind) {
     case Kind::Section:
         // A header added at the end comes after every section of its name. Anywhere else (a key
@@ -362,12 +388,17 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
     }
     if (const std::size_t index = findKey(*number, key); index != none) {
         // "name=value", the name as it stands: the line keeps its name, so its place in the index.
+        std::string text;
+        text.reserve(m_lines[index].nameLength + 1 + value.size());
+        text += nameOf(m_lines[index]);
+        text += '=';
+        text += value;
+        const std::size_t at = store(text);
         Line &line = m_lines[index];
-        line.text.erase(0, line.nameStart);
+        m_liveBytes = m_liveBytes - line.length + text.size();
+        line.at = at;
+        line.length = text.size();
         line.nameStart = 0;
-        line.text.resize(line.nameLength);
-        line.text += '=';
-        line.text += value;
         return;
     }
     // After the last line that carries a key (with or without "="): blank and comment lines that
@@ -386,7 +417,7 @@ bool IniDocument::eraseSection(std::string_view section)
         const std::size_t next = m_lines[i].next;
         // The first key of a name takes its chain away; later ones of that name find none.
         if (m_lines[i].kind == Kind::Key) {
-            if (const auto chain = m_keyIndex.find(KeyView { *number, m_lines[i].name() });
+            if (const auto chain = m_keyIndex.find(KeyView { *number, nameOf(m_lines[i]) });
                 chain != m_keyIndex.end())
                 m_keyIndex.erase(chain);
         }

@@ -61,21 +61,23 @@ private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
     // Lines live in m_lines for good; their order in the file is the chain of prev and next, so
-    // that adding or removing a line moves no other and the index stays valid.
+    // that adding or removing a line moves no other and the index stays valid. Their bytes live in
+    // m_text, a line's at a place of its own: the parsed file as it was read, each line written
+    // since appended. Lines hold no allocation of their own, so that a file of many short lines
+    // costs little more than its bytes.
     struct Line
     {
-        std::string text;
+        std::size_t at = 0; // in m_text
+        std::size_t length = 0;
         Kind kind = Kind::Blank;
         End end = End::None;
-        // The section or key name, blanks trimmed, as a part of text.
+        // The section or key name, blanks trimmed, as a part of the line.
         std::size_t nameStart = 0;
         std::size_t nameLength = 0;
         std::size_t prev = none;
         std::size_t next = none;
         // A key: the next key line of the same name in its section. A header: its section's number.
         std::size_t link = none;
-
-        std::string_view name() const { return std::string_view(text).substr(nameStart, nameLength); }
     };
     struct Section
     {
@@ -126,8 +128,14 @@ private:
         }
     };
 
-    static Line makeLine(std::string text, End end);
-    static std::string valueOf(const Line &line);
+    std::string_view textOf(const Line &line) const { return std::string_view(m_text).substr(line.at, line.length); }
+    std::string_view nameOf(const Line &line) const { return textOf(line).substr(line.nameStart, line.nameLength); }
+    // A line of the bytes at in m_text, its kind and name read from them.
+    Line makeLine(std::size_t at, std::size_t length, End end) const;
+    std::string valueOf(const Line &line) const;
+    // Puts text at the end of m_text (first making m_text anew, in file order, when most of it is
+    // bytes of lines since rewritten or removed) and returns where it went.
+    std::size_t store(std::string_view text);
     static std::string_view endText(End end);
     void buildIndex();
     void indexSection(std::size_t header);
@@ -136,11 +144,13 @@ private:
     std::size_t findKey(std::size_t section, std::string_view key) const;
     // Adds a line after the line after (none: at the start) in the section owner (none: before any
     // section or a header) and indexes it.
-    std::size_t insertLine(std::size_t after, std::size_t owner, std::string text);
+    std::size_t insertLine(std::size_t after, std::size_t owner, std::string_view text);
     std::size_t link(std::size_t after, Line line);
     void unlink(std::size_t index);
 
     std::vector<Line> m_lines;
+    std::string m_text;
+    std::size_t m_liveBytes = 0; // of m_text, the bytes of lines in the file
     std::size_t m_first = none;
     std::size_t m_last = none;
     bool m_byteOrderMark = false;
