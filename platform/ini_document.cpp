@@ -231,6 +231,7 @@ void IniDocument::indexKey(std::size_t section, std::size_t line)
 
 void IniDocument::buildIndex()
 {
+    m_lastFound = none;
     m_sections.clear();
     m_sectionIndex.clear();
     m_keyIndex.clear();
@@ -258,9 +259,13 @@ void IniDocument::buildIndex()
 
 std::optional<std::size_t> IniDocument::findSection(std::string_view name) const
 {
-    const auto found = m_sectionIndex.find(trimSpaces(name));
+    name = trimSpaces(name);
+    if (m_lastFound != none && FoldedEqual()(m_sections[m_lastFound].name, name))
+        return m_lastFound;
+    const auto found = m_sectionIndex.find(name);
     if (found == m_sectionIndex.end())
         return std::nullopt;
+    m_lastFound = found->second.first;
     return found->second.first;
 }
 
@@ -377,14 +382,13 @@ std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::s
     return index;
 }
 
-void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
+std::size_t IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
     key = trimSpaces(key);
     const auto number = findSection(section);
     if (!number) {
         const std::size_t header = insertLine(m_last, none, "[" + std::string(trimSpaces(section)) + "]");
-        insertLine(header, m_lines[header].link, std::string(key) + "=" + std::string(value));
-        return;
+        return insertLine(header, m_lines[header].link, std::string(key) + "=" + std::string(value));
     }
     if (const std::size_t index = findKey(*number, key); index != none) {
         // "name=value", the name as it stands: the line keeps its name, so its place in the index.
@@ -399,11 +403,11 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
         line.at = at;
         line.length = text.size();
         line.nameStart = 0;
-        return;
+        return index;
     }
     // After the last line that carries a key (with or without "="): blank and comment lines that
     // close the section stay below the new key.
-    insertLine(m_sections[*number].lastContent, *number, std::string(key) + "=" + std::string(value));
+    return insertLine(m_sections[*number].lastContent, *number, std::string(key) + "=" + std::string(value));
 }
 
 bool IniDocument::eraseSection(std::string_view section)
@@ -411,6 +415,7 @@ bool IniDocument::eraseSection(std::string_view section)
     const auto number = findSection(section);
     if (!number)
         return false;
+    m_lastFound = none;
     Section &erased = m_sections[*number];
     const std::size_t header = erased.header;
     for (std::size_t i = m_lines[header].next; i != none && m_lines[i].kind != Kind::Section;) {

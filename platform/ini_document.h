@@ -37,7 +37,9 @@ public:
 
     // Replaces the key's line in place (keeping the existing spelling of the key), else adds
     // "key=value" after the section's last key line, else adds the section and the key at the end.
-    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    // Returns the line's number: no other line of this document ever has it, and lines are
+    // numbered from 0 up, so that a caller can keep facts about lines in a vector.
+    std::size_t setValue(std::string_view section, std::string_view key, std::string_view value);
     // Removes the first section of that name: its header and its key lines; blank and comment lines
     // stay. False when there is no such section.
     bool eraseSection(std::string_view section);
@@ -157,6 +159,9 @@ private:
     std::vector<Section> m_sections;
     std::unordered_map<std::string, Chain, FoldedHash, FoldedEqual> m_sectionIndex; // section numbers
     std::unordered_map<KeyRef, Chain, KeyRefHash, KeyRefEqual> m_keyIndex; // key lines
+    // The section last found by name: a writer writes key after key of one section. Its number
+    // stays valid until a section is erased or the index is made again.
+    mutable std::size_t m_lastFound = none;
 };
 
 } // namespace platform
