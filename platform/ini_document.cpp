@@ -125,11 +125,11 @@ IniDocument IniDocument::parse(std::string_view bytes)
             ++from;
         return from;
     };
+    // Room in the index for a key a line, so that it is not made anew as it fills.
     std::size_t lineCount = 1;
-    for (const char c : bytes)
-        lineCount += c == '\n' || c == '\r';
-    // Room for the lines that a group of writes adds, so that adding them seldom moves every line.
-    doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        lineCount += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    doc.m_keyIndex.reserve(lineCount);
     // The lines are the parsed bytes where they stand.
     doc.m_text.reserve(bytes.size() + bytes.size() / 8 + 64);
     doc.m_text.assign(bytes);

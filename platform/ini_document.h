@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,41 @@ private:
         // A key: the next key line of the same name in its section. A header: its section's number.
         std::size_t link = none;
     };
+    // Lines in blocks of a fixed size: adding one never moves the others, so that a document that
+    // grows to many lines copies none of them on the way.
+    class LineStore
+    {
+    public:
+        LineStore() = default;
+        LineStore(const LineStore &other) { *this = other; }
+        LineStore(LineStore &&) noexcept = default;
+        LineStore &operator=(const LineStore &other)
+        {
+            if (this == &other)
+                return *this;
+            m_blocks.clear();
+            m_size = 0;
+            for (std::size_t i = 0; i < other.m_size; ++i)
+                push_back(other[i]);
+            return *this;
+        }
+        LineStore &operator=(LineStore &&) noexcept = default;
+
+        Line &operator[](std::size_t i) { return m_blocks[i / blockSize][i % blockSize]; }
+        const Line &operator[](std::size_t i) const { return m_blocks[i / blockSize][i % blockSize]; }
+        std::size_t size() const { return m_size; }
+        void push_back(const Line &line)
+        {
+            if (m_size % blockSize == 0)
+                m_blocks.push_back(std::make_unique<Line[]>(blockSize));
+            (*this)[m_size++] = line;
+        }
+
+    private:
+        static constexpr std::size_t blockSize = 512;
+        std::vector<std::unique_ptr<Line[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
     struct Section
     {
         std::size_t header = none; // none once the section is erased
@@ -150,7 +186,7 @@ private:
     std::size_t link(std::size_t after, Line line);
     void unlink(std::size_t index);
 
-    std::vector<Line> m_lines;
+    LineStore m_lines;
     std::string m_text;
     std::size_t m_liveBytes = 0; // of m_text, the bytes of lines in the file
     std::size_t m_first = none;

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace dravik {
@@ -15,9 +16,24 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-bool holdsLineEnd(const std::string &text)
+// Loops, not find_first_of, which calls memchr for every byte of the text: these run for every
+// value of every player of every who list.
+bool holdsLineEnd(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+bool holdsNameBreak(std::string_view text)
+{
+    for (const char c : text) {
+        if (c == '=' || c == '[' || c == ']' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -27,9 +43,25 @@ std::string PlayerListFileName(const std::string &gameFolder, const std::string 
     return platform::resolveNoCase(gameFolder, "Fenmark_" + kst::KeyPart(characterKey) + ".lst");
 }
 
+std::size_t PlayerList::FoldedHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the folded bytes.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(platform::lowerChar(c));
+        hash *= 0x100000001B3ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+bool PlayerList::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return platform::sameText(a, b);
+}
+
 bool PlayerListCanHoldName(const std::string &name)
 {
-    return !name.empty() && name.find_first_of("=[]\r\n") == std::string::npos && name.front() != ';'
+    return !name.empty() && !holdsNameBreak(name) && name.front() != ';'
         && !isBlank(name.front()) && !isBlank(name.back());
 }
 
@@ -54,9 +86,11 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
     // Written at the next commit; a later sighting of the player only changes the values. The
     // file then gets what writing each sighting at once gives: the lines of a player are added at
     // its first sighting, in the order of first sightings, and hold the values of its last one.
-    const auto [at, added] = m_sightingAt.try_emplace(platform::lowerCase(entry.name), m_sightings.size());
-    if (added)
+    auto at = m_sightingAt.find(std::string_view(entry.name));
+    if (at == m_sightingAt.end()) {
+        at = m_sightingAt.emplace(entry.name, m_sightings.size()).first;
         m_sightings.push_back(Sighting { entry.name, {}, {}, {}, {}, {}, {} });
+    }
     Sighting &sighting = m_sightings[at->second];
     sighting.title = entry.title;
     sighting.level = entry.level;
@@ -73,7 +107,7 @@ void PlayerList::commit()
         return;
     m_lastWrite = std::chrono::steady_clock::now();
     // A refused write drops what was recorded.
-    const std::vector<Sighting> sightings = std::move(m_sightings);
+    const std::deque<Sighting> sightings = std::move(m_sightings);
     m_sightings.clear();
     m_sightingAt.clear();
     // No file is read for a run without players.

@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,9 +69,20 @@ private:
     std::string m_character;
     std::string m_knownToSection;
     // The players seen since the last write, in the order first seen, and where each stands (by
-    // name in lower case: the file's names ignore case).
-    std::vector<Sighting> m_sightings;
-    std::unordered_map<std::string, std::size_t> m_sightingAt;
+    // name, A-Z and a-z taken as one: the file's names ignore case).
+    struct FoldedHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::deque<Sighting> m_sightings; // grows without moving the sightings
+
+    std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> m_sightingAt;
     std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
 };
 
