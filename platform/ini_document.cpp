@@ -332,12 +332,13 @@ std::vector<std::string> IniDocument::sectionNames() const
     return names;
 }
 
-std::size_t IniDocument::store(std::string_view text)
+std::size_t IniDocument::store(std::string_view text, std::string_view more, std::string_view rest)
 {
+    const std::size_t size = text.size() + more.size() + rest.size();
     const std::size_t stale = m_text.size() - m_liveBytes;
     if (stale > m_liveBytes && stale > 4096) {
         std::string compact;
-        compact.reserve(m_liveBytes + m_liveBytes / 8 + text.size() + 64);
+        compact.reserve(m_liveBytes + m_liveBytes / 8 + size + 64);
         for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
             Line &line = m_lines[i];
             const std::size_t at = compact.size();
@@ -348,15 +349,18 @@ std::size_t IniDocument::store(std::string_view text)
     }
     const std::size_t at = m_text.size();
     m_text += text;
+    m_text += more;
+    m_text += rest;
     return at;
 }
 
-std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::string_view text)
+std::size_t IniDocument::insertLine(
+    std::size_t after, std::size_t owner, std::string_view text, std::string_view more, std::string_view rest)
 {
     if (after != none && m_lines[after].end == End::None)
         m_lines[after].end = End::CrLf;
-    const std::size_t at = store(text);
-    const std::size_t index = link(after, makeLine(at, text.size(), End::CrLf));
+    const std::size_t at = store(text, more, rest);
+    const std::size_t index = link(after, makeLine(at, text.size() + more.size() + rest.size(), End::CrLf));
     switch (m_lines[index].kind) {
     case Kind::Section:
         // A header added at the end comes after every section of its name. Anywhere else (a key
@@ -387,27 +391,25 @@ std::size_t IniDocument::setValue(std::string_view section, std::string_view key
     key = trimSpaces(key);
     const auto number = findSection(section);
     if (!number) {
-        const std::size_t header = insertLine(m_last, none, "[" + std::string(trimSpaces(section)) + "]");
-        return insertLine(header, m_lines[header].link, std::string(key) + "=" + std::string(value));
+        const std::size_t header = insertLine(m_last, none, "[", trimSpaces(section), "]");
+        return insertLine(header, m_lines[header].link, key, "=", value);
     }
     if (const std::size_t index = findKey(*number, key); index != none) {
         // "name=value", the name as it stands: the line keeps its name, so its place in the index.
-        std::string text;
-        text.reserve(m_lines[index].nameLength + 1 + value.size());
-        text += nameOf(m_lines[index]);
-        text += '=';
-        text += value;
-        const std::size_t at = store(text);
+        // A copy of the name: the bytes of the line may move when the new line is stored.
+        const std::string name(nameOf(m_lines[index]));
+        const std::size_t at = store(name, "=", value);
         Line &line = m_lines[index];
-        m_liveBytes = m_liveBytes - line.length + text.size();
+        const std::size_t length = name.size() + 1 + value.size();
+        m_liveBytes = m_liveBytes - line.length + length;
         line.at = at;
-        line.length = text.size();
+        line.length = length;
         line.nameStart = 0;
         return index;
     }
     // After the last line that carries a key (with or without "="): blank and comment lines that
     // close the section stay below the new key.
-    return insertLine(m_sections[*number].lastContent, *number, std::string(key) + "=" + std::string(value));
+    return insertLine(m_sections[*number].lastContent, *number, key, "=", value);
 }
 
 bool IniDocument::eraseSection(std::string_view section)

@@ -173,7 +173,8 @@ private:
     std::string valueOf(const Line &line) const;
     // Puts text at the end of m_text (first making m_text anew, in file order, when most of it is
     // bytes of lines since rewritten or removed) and returns where it went.
-    std::size_t store(std::string_view text);
+    // The three parts make one line.
+    std::size_t store(std::string_view text, std::string_view more = {}, std::string_view rest = {});
     static std::string_view endText(End end);
     void buildIndex();
     void indexSection(std::size_t header);
@@ -182,7 +183,9 @@ private:
     std::size_t findKey(std::size_t section, std::string_view key) const;
     // Adds a line after the line after (none: at the start) in the section owner (none: before any
     // section or a header) and indexes it.
-    std::size_t insertLine(std::size_t after, std::size_t owner, std::string_view text);
+    // The three parts make one line.
+    std::size_t insertLine(std::size_t after, std::size_t owner, std::string_view text,
+        std::string_view more = {}, std::string_view rest = {});
     std::size_t link(std::size_t after, Line line);
     void unlink(std::size_t index);
 
