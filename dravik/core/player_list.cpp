@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -27,6 +28,17 @@ bool holdsLineEnd(std::string_view text)
     return false;
 }
 
+std::size_t foldedHash(std::string_view name)
+{
+    // FNV-1a over the folded bytes.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(platform::lowerChar(c));
+        hash *= 0x100000001B3ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
 bool holdsNameBreak(std::string_view text)
 {
     for (const char c : text) {
@@ -41,22 +53,6 @@ bool holdsNameBreak(std::string_view text)
 std::string PlayerListFileName(const std::string &gameFolder, const std::string &characterKey)
 {
     return platform::resolveNoCase(gameFolder, "Fenmark_" + kst::KeyPart(characterKey) + ".lst");
-}
-
-std::size_t PlayerList::FoldedHash::operator()(std::string_view name) const
-{
-    // FNV-1a over the folded bytes.
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(platform::lowerChar(c));
-        hash *= 0x100000001B3ull;
-    }
-    return static_cast<std::size_t>(hash);
-}
-
-bool PlayerList::FoldedEqual::operator()(std::string_view a, std::string_view b) const
-{
-    return platform::sameText(a, b);
 }
 
 bool PlayerListCanHoldName(const std::string &name)
@@ -86,12 +82,29 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
     // Written at the next commit; a later sighting of the player only changes the values. The
     // file then gets what writing each sighting at once gives: the lines of a player are added at
     // its first sighting, in the order of first sightings, and hold the values of its last one.
-    auto at = m_sightingAt.find(std::string_view(entry.name));
-    if (at == m_sightingAt.end()) {
-        at = m_sightingAt.emplace(entry.name, m_sightings.size()).first;
-        m_sightings.push_back(Sighting { entry.name, {}, {}, {}, {}, {}, {} });
+    const std::size_t hash = foldedHash(entry.name);
+    if (m_sightingAt.size() < 2 * (m_sightings.size() + 1)) {
+        std::vector<std::size_t> table(std::max<std::size_t>(64, 2 * m_sightingAt.size()), 0);
+        for (std::size_t number = 0; number < m_sightings.size(); ++number) {
+            std::size_t slot = m_sightings[number].hash & (table.size() - 1);
+            while (table[slot] != 0)
+                slot = (slot + 1) & (table.size() - 1);
+            table[slot] = number + 1;
+        }
+        m_sightingAt = std::move(table);
     }
-    Sighting &sighting = m_sightings[at->second];
+    std::size_t slot = hash & (m_sightingAt.size() - 1);
+    while (m_sightingAt[slot] != 0) {
+        const Sighting &seen = m_sightings[m_sightingAt[slot] - 1];
+        if (seen.hash == hash && platform::sameText(seen.name, entry.name))
+            break;
+        slot = (slot + 1) & (m_sightingAt.size() - 1);
+    }
+    if (m_sightingAt[slot] == 0) {
+        m_sightings.push_back(Sighting { entry.name, {}, {}, {}, {}, {}, {}, hash });
+        m_sightingAt[slot] = m_sightings.size();
+    }
+    Sighting &sighting = m_sightings[m_sightingAt[slot] - 1];
     sighting.title = entry.title;
     sighting.level = entry.level;
     sighting.race = entry.race;

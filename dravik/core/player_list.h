@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace dravik {
@@ -63,26 +62,18 @@ private:
         std::string guild;
         std::string gm;
         std::string logDate;
+        std::size_t hash = 0; // of the name, A-Z and a-z taken as one
     };
 
     platform::IniFile m_file;
     std::string m_character;
     std::string m_knownToSection;
     // The players seen since the last write, in the order first seen, and where each stands (by
-    // name, A-Z and a-z taken as one: the file's names ignore case).
-    struct FoldedHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct FoldedEqual
-    {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
+    // name, A-Z and a-z taken as one: the file's names ignore case): an open table of sighting
+    // numbers plus one (0: free), at most half full, so that a sighting of a player seen before
+    // costs one look at the table and one at the sighting.
     std::deque<Sighting> m_sightings; // grows without moving the sightings
-
-    std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> m_sightingAt;
+    std::vector<std::size_t> m_sightingAt;
     std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
 };
 
