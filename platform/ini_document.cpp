@@ -128,7 +128,8 @@ IniDocument IniDocument::parse(std::string_view bytes)
     // Room in the index for a key a line, so that it is not made anew as it fills.
     std::size_t lineCount = 1;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        lineCount += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+        lineCount
+            += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
     doc.m_keyIndex.reserve(lineCount);
     // The lines are the parsed bytes where they stand.
     doc.m_text.reserve(bytes.size() + bytes.size() / 8 + 64);

@@ -166,8 +166,14 @@ private:
         }
     };
 
-    std::string_view textOf(const Line &line) const { return std::string_view(m_text).substr(line.at, line.length); }
-    std::string_view nameOf(const Line &line) const { return textOf(line).substr(line.nameStart, line.nameLength); }
+    std::string_view textOf(const Line &line) const
+    {
+        return std::string_view(m_text).substr(line.at, line.length);
+    }
+    std::string_view nameOf(const Line &line) const
+    {
+        return textOf(line).substr(line.nameStart, line.nameLength);
+    }
     // A line of the bytes at in m_text, its kind and name read from them.
     Line makeLine(std::size_t at, std::size_t length, End end) const;
     std::string valueOf(const Line &line) const;

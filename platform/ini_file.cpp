@@ -538,7 +538,8 @@ void IniFile::edit(Edit::Kind kind, std::string_view section, std::string_view k
             return;
         }
     }
-    group.log.push_back(Document::Logged { kind, sectionNumber, group.bytes.add(key), group.bytes.add(value) });
+    group.log.push_back(
+        Document::Logged { kind, sectionNumber, group.bytes.add(key), group.bytes.add(value) });
     if (kind == Edit::Kind::Set) {
         if (line >= group.setAt.size())
             group.setAt.resize(line + 1, Document::noWrite);

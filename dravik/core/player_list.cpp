@@ -57,8 +57,8 @@ std::string PlayerListFileName(const std::string &gameFolder, const std::string 
 
 bool PlayerListCanHoldName(const std::string &name)
 {
-    return !name.empty() && !holdsNameBreak(name) && name.front() != ';'
-        && !isBlank(name.front()) && !isBlank(name.back());
+    return !name.empty() && !holdsNameBreak(name) && name.front() != ';' && !isBlank(name.front())
+        && !isBlank(name.back());
 }
 
 PlayerList::PlayerList(std::string fileName, const std::string &character)
@@ -101,16 +101,17 @@ bool PlayerList::record(const WhoEntry &entry, const std::string &logDate)
         slot = (slot + 1) & (m_sightingAt.size() - 1);
     }
     if (m_sightingAt[slot] == 0) {
-        m_sightings.push_back(Sighting { entry.name, {}, {}, {}, {}, {}, {}, hash });
+        m_sightings.push_back(Sighting { entry.name, {}, {}, hash });
         m_sightingAt[slot] = m_sightings.size();
     }
     Sighting &sighting = m_sightings[m_sightingAt[slot] - 1];
-    sighting.title = entry.title;
-    sighting.level = entry.level;
-    sighting.race = entry.race;
-    sighting.guild = entry.guild;
-    sighting.gm = entry.gm;
-    sighting.logDate = logDate;
+    sighting.values.clear();
+    std::size_t next = 0;
+    for (const std::string *value :
+        { &entry.title, &entry.level, &entry.race, &entry.guild, &entry.gm, &logDate }) {
+        sighting.values += *value;
+        sighting.ends[next++] = sighting.values.size();
+    }
     return true;
 }
 
@@ -128,12 +129,13 @@ void PlayerList::commit()
     for (const Sighting &sighting : sightings) {
         m_file.writeString(m_knownToSection, sighting.name, std::string());
         const std::string section = "PlayerInfo." + sighting.name;
-        m_file.writeString(section, "Class", sighting.title);
-        m_file.writeString(section, "Level", sighting.level);
-        m_file.writeString(section, "Race", sighting.race);
-        m_file.writeString(section, "Guild", sighting.guild);
-        m_file.writeString(section, "GM", sighting.gm);
-        m_file.writeString(section, "LogDate", sighting.logDate);
+        static const std::string valueKeys[] = { "Class", "Level", "Race", "Guild", "GM", "LogDate" };
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < sighting.ends.size(); ++i) {
+            m_file.writeString(
+                section, valueKeys[i], sighting.values.substr(start, sighting.ends[i] - start));
+            start = sighting.ends[i];
+        }
     }
     m_file.commitUpdate();
 }

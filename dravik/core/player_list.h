@@ -11,6 +11,7 @@
 
 #include "platform/ini_file.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -53,15 +54,13 @@ public:
     const std::string &fileName() const { return m_file.fileName(); }
 
 private:
+    // The values of a player's last sighting (Class, Level, Race, Guild, GM, LogDate), one after the
+    // other in one string: a sighting is small, and a long run looks at many.
     struct Sighting
     {
         std::string name; // as first seen since the last write
-        std::string title;
-        std::string level;
-        std::string race;
-        std::string guild;
-        std::string gm;
-        std::string logDate;
+        std::string values;
+        std::array<std::size_t, 6> ends {}; // where each value ends in values
         std::size_t hash = 0; // of the name, A-Z and a-z taken as one
     };
 

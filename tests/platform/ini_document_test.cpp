@@ -170,8 +170,8 @@ TEST(IniIndexTest, RewrittenLinesLeaveTheOthersAlone)
         }
     }
     EXPECT_EQ(doc.bytes(),
-        "; head\r\n[A]\r\nk=" + value + "\r\n\r\n[B]\nj=1\rlast\r\nn2=" + std::string(35, 'x') + "19985\r\nn1=" + value
-            + "\r\n");
+        "; head\r\n[A]\r\nk=" + value + "\r\n\r\n[B]\nj=1\rlast\r\nn2=" + std::string(35, 'x')
+            + "19985\r\nn1=" + value + "\r\n");
 }
 
 // A UTF-8 byte-order mark (as a common text editor writes one) is no part of the first line.

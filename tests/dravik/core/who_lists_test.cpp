@@ -216,9 +216,9 @@ TEST(WhoList, GatheredSightingsGiveTheFileOfSightingsWrittenAtOnce)
                 const std::string level = std::to_string(round * 10 + pass);
                 ASSERT_TRUE(manyList.record(sighting(name.c_str(), level.c_str()), "01-Mar-2004 (09:06)"));
                 expected.setValue("PlayersKnownTo.Bob", name, "");
-                for (const auto &[key, value] : { std::pair { "Class", std::string("Cleric") }, { "Level", level },
-                         { "Race", std::string("Dwarf") }, { "Guild", std::string(" ") }, { "GM", std::string() },
-                         { "LogDate", std::string("01-Mar-2004 (09:06)") } })
+                for (const auto &[key, value] : { std::pair { "Class", std::string("Cleric") },
+                         { "Level", level }, { "Race", std::string("Dwarf") }, { "Guild", std::string(" ") },
+                         { "GM", std::string() }, { "LogDate", std::string("01-Mar-2004 (09:06)") } })
                     expected.setValue("PlayerInfo." + name, key, value);
             }
         }
