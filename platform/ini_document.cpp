@@ -83,12 +83,13 @@ std::string_view IniDocument::endText(End end)
     return {};
 }
 
-IniDocument::Line IniDocument::makeLine(std::string text, End end)
+IniDocument::Line IniDocument::makeLine(std::size_t at, std::size_t length, End end) const
 {
     Line line;
-    line.text = std::move(text);
+    line.at = at;
+    line.length = length;
     line.end = end;
-    const std::string_view whole = line.text;
+    const std::string_view whole = textOf(line);
     const std::string_view content = trimBlanks(whole);
     const auto setName = [&](std::string_view name) {
         line.nameStart = static_cast<std::size_t>(name.data() - whole.data());
@@ -124,21 +125,25 @@ IniDocument IniDocument::parse(std::string_view bytes)
             ++from;
         return from;
     };
+    // Room in the index for a key a line, so that it is not made anew as it fills.
     std::size_t lineCount = 1;
-    for (const char c : bytes)
-        lineCount += c == '\n' || c == '\r';
-    // Room for the lines that a group of writes adds, so that adding them seldom moves every line.
-    doc.m_lines.reserve(lineCount + lineCount / 8 + 16);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        lineCount
+            += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    doc.m_keyIndex.reserve(lineCount);
+    // The lines are the parsed bytes where they stand.
+    doc.m_text.reserve(bytes.size() + bytes.size() / 8 + 64);
+    doc.m_text.assign(bytes);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t stop = lineEnd(start);
         if (stop == bytes.size()) {
-            doc.link(doc.m_last, makeLine(std::string(bytes.substr(start)), End::None));
+            doc.link(doc.m_last, doc.makeLine(start, stop - start, End::None));
             break;
         }
         const bool crLf = bytes.compare(stop, 2, "\r\n") == 0;
         const End end = crLf ? End::CrLf : (bytes[stop] == '\r' ? End::Cr : End::Lf);
-        doc.link(doc.m_last, makeLine(std::string(bytes.substr(start, stop - start)), end));
+        doc.link(doc.m_last, doc.makeLine(start, stop - start, end));
         start = stop + (crLf ? 2 : 1);
     }
     doc.buildIndex();
@@ -149,13 +154,13 @@ std::string IniDocument::bytes() const
 {
     std::size_t size = m_byteOrderMark ? sizeof byteOrderMark - 1 : 0;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next)
-        size += m_lines[i].text.size() + endText(m_lines[i].end).size();
+        size += m_lines[i].length + endText(m_lines[i].end).size();
     std::string result;
     result.reserve(size);
     if (m_byteOrderMark)
         result += byteOrderMark;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
-        result += m_lines[i].text;
+        result += textOf(m_lines[i]);
         result += endText(m_lines[i].end);
     }
     return result;
@@ -166,7 +171,8 @@ std::size_t IniDocument::link(std::size_t after, Line line)
     const std::size_t index = m_lines.size();
     line.prev = after;
     line.next = after == none ? m_first : m_lines[after].next;
-    m_lines.push_back(std::move(line));
+    m_liveBytes += line.length;
+    m_lines.push_back(line);
     if (after == none)
         m_first = index;
     else
@@ -189,8 +195,9 @@ void IniDocument::unlink(std::size_t index)
         m_last = line.prev;
     else
         m_lines[line.next].prev = line.prev;
-    // The slot stays, so that no other line moves; only its text goes.
-    std::string().swap(line.text);
+    // The slot stays, so that no other line moves; its bytes are left for the next making anew.
+    m_liveBytes -= line.length;
+    line.at = line.length = 0;
     line.nameStart = line.nameLength = 0;
     line.kind = Kind::Blank;
     line.prev = line.next = line.link = none;
@@ -202,7 +209,7 @@ void IniDocument::indexSection(std::size_t header)
     Section section;
     section.header = header;
     section.lastContent = header;
-    section.name = lowerCase(m_lines[header].name());
+    section.name = lowerCase(nameOf(m_lines[header]));
     m_lines[header].link = number;
     const auto [chain, added] = m_sectionIndex.try_emplace(section.name, Chain { number, number });
     if (!added) {
@@ -216,7 +223,7 @@ void IniDocument::indexKey(std::size_t section, std::size_t line)
 {
     m_lines[line].link = none;
     const auto [chain, added]
-        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(m_lines[line].name()) }, Chain { line, line });
+        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(nameOf(m_lines[line])) }, Chain { line, line });
     if (!added) {
         m_lines[chain->second.last].link = line;
         chain->second.last = line;
@@ -225,6 +232,7 @@ void IniDocument::indexKey(std::size_t section, std::size_t line)
 
 void IniDocument::buildIndex()
 {
+    m_lastFound = none;
     m_sections.clear();
     m_sectionIndex.clear();
     m_keyIndex.clear();
@@ -252,9 +260,13 @@ void IniDocument::buildIndex()
 
 std::optional<std::size_t> IniDocument::findSection(std::string_view name) const
 {
-    const auto found = m_sectionIndex.find(trimSpaces(name));
+    name = trimSpaces(name);
+    if (m_lastFound != none && FoldedEqual()(m_sections[m_lastFound].name, name))
+        return m_lastFound;
+    const auto found = m_sectionIndex.find(name);
     if (found == m_sectionIndex.end())
         return std::nullopt;
+    m_lastFound = found->second.first;
     return found->second.first;
 }
 
@@ -264,9 +276,9 @@ std::size_t IniDocument::findKey(std::size_t section, std::string_view key) cons
     return found == m_keyIndex.end() ? none : found->second.first;
 }
 
-std::string IniDocument::valueOf(const Line &line)
+std::string IniDocument::valueOf(const Line &line) const
 {
-    const std::string_view text = line.text;
+    const std::string_view text = textOf(line);
     return std::string(dequote(trimBlanks(text.substr(text.find('=') + 1))));
 }
 
@@ -289,7 +301,7 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const
              i != none && m_lines[i].kind != Kind::Section; i = m_lines[i].next) {
             // The list the profile functions hand over ends at an empty name, so none is listed.
             if (m_lines[i].kind == Kind::Key && m_lines[i].nameLength > 0)
-                names.emplace_back(m_lines[i].name());
+                names.emplace_back(nameOf(m_lines[i]));
         }
     }
     return names;
@@ -306,7 +318,7 @@ std::vector<std::string> IniDocument::keyValueLines(std::string_view section) co
         const Line &line = m_lines[i];
         if (line.kind != Kind::Key || line.nameLength == 0)
             continue;
-        lines.push_back(std::string(line.name()) + "=" + valueOf(m_lines[findKey(*number, line.name())]));
+        lines.push_back(std::string(nameOf(line)) + "=" + valueOf(m_lines[findKey(*number, nameOf(line))]));
     }
     return lines;
 }
@@ -316,16 +328,40 @@ std::vector<std::string> IniDocument::sectionNames() const
     std::vector<std::string> names;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
         if (m_lines[i].kind == Kind::Section && m_lines[i].nameLength > 0)
-            names.emplace_back(m_lines[i].name());
+            names.emplace_back(nameOf(m_lines[i]));
     }
     return names;
 }
 
-std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::string text)
+std::size_t IniDocument::store(std::string_view text, std::string_view more, std::string_view rest)
+{
+    const std::size_t size = text.size() + more.size() + rest.size();
+    const std::size_t stale = m_text.size() - m_liveBytes;
+    if (stale > m_liveBytes && stale > 4096) {
+        std::string compact;
+        compact.reserve(m_liveBytes + m_liveBytes / 8 + size + 64);
+        for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
+            Line &line = m_lines[i];
+            const std::size_t at = compact.size();
+            compact += textOf(line);
+            line.at = at;
+        }
+        m_text = std::move(compact);
+    }
+    const std::size_t at = m_text.size();
+    m_text += text;
+    m_text += more;
+    m_text += rest;
+    return at;
+}
+
+std::size_t IniDocument::insertLine(
+    std::size_t after, std::size_t owner, std::string_view text, std::string_view more, std::string_view rest)
 {
     if (after != none && m_lines[after].end == End::None)
         m_lines[after].end = End::CrLf;
-    const std::size_t index = link(after, makeLine(std::move(text), End::CrLf));
+    const std::size_t at = store(text, more, rest);
+    const std::size_t index = link(after, makeLine(at, text.size() + more.size() + rest.size(), End::CrLf));
     switch (m_lines[index].kind) {
     case Kind::Section:
         // A header added at the end comes after every section of its name. Anywhere else (a key
@@ -351,28 +387,30 @@ std::size_t IniDocument::insertLine(std::size_t after, std::size_t owner, std::s
     return index;
 }
 
-void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
+std::size_t IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
     key = trimSpaces(key);
     const auto number = findSection(section);
     if (!number) {
-        const std::size_t header = insertLine(m_last, none, "[" + std::string(trimSpaces(section)) + "]");
-        insertLine(header, m_lines[header].link, std::string(key) + "=" + std::string(value));
-        return;
+        const std::size_t header = insertLine(m_last, none, "[", trimSpaces(section), "]");
+        return insertLine(header, m_lines[header].link, key, "=", value);
     }
     if (const std::size_t index = findKey(*number, key); index != none) {
         // "name=value", the name as it stands: the line keeps its name, so its place in the index.
+        // A copy of the name: the bytes of the line may move when the new line is stored.
+        const std::string name(nameOf(m_lines[index]));
+        const std::size_t at = store(name, "=", value);
         Line &line = m_lines[index];
-        line.text.erase(0, line.nameStart);
+        const std::size_t length = name.size() + 1 + value.size();
+        m_liveBytes = m_liveBytes - line.length + length;
+        line.at = at;
+        line.length = length;
         line.nameStart = 0;
-        line.text.resize(line.nameLength);
-        line.text += '=';
-        line.text += value;
-        return;
+        return index;
     }
     // After the last line that carries a key (with or without "="): blank and comment lines that
     // close the section stay below the new key.
-    insertLine(m_sections[*number].lastContent, *number, std::string(key) + "=" + std::string(value));
+    return insertLine(m_sections[*number].lastContent, *number, key, "=", value);
 }
 
 bool IniDocument::eraseSection(std::string_view section)
@@ -380,13 +418,14 @@ bool IniDocument::eraseSection(std::string_view section)
     const auto number = findSection(section);
     if (!number)
         return false;
+    m_lastFound = none;
     Section &erased = m_sections[*number];
     const std::size_t header = erased.header;
     for (std::size_t i = m_lines[header].next; i != none && m_lines[i].kind != Kind::Section;) {
         const std::size_t next = m_lines[i].next;
         // The first key of a name takes its chain away; later ones of that name find none.
         if (m_lines[i].kind == Kind::Key) {
-            if (const auto chain = m_keyIndex.find(KeyView { *number, m_lines[i].name() });
+            if (const auto chain = m_keyIndex.find(KeyView { *number, nameOf(m_lines[i]) });
                 chain != m_keyIndex.end())
                 m_keyIndex.erase(chain);
         }

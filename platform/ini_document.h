@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ public:
 
     // Replaces the key's line in place (keeping the existing spelling of the key), else adds
     // "key=value" after the section's last key line, else adds the section and the key at the end.
-    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    // Returns the line's number: no other line of this document ever has it, and lines are
+    // numbered from 0 up, so that a caller can keep facts about lines in a vector.
+    std::size_t setValue(std::string_view section, std::string_view key, std::string_view value);
     // Removes the first section of that name: its header and its key lines; blank and comment lines
     // stay. False when there is no such section.
     bool eraseSection(std::string_view section);
@@ -61,21 +64,58 @@ private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
     // Lines live in m_lines for good; their order in the file is the chain of prev and next, so
-    // that adding or removing a line moves no other and the index stays valid.
+    // that adding or removing a line moves no other and the index stays valid. Their bytes live in
+    // m_text, a line's at a place of its own: the parsed file as it was read, each line written
+    // since appended. Lines hold no allocation of their own, so that a file of many short lines
+    // costs little more than its bytes.
     struct Line
     {
-        std::string text;
+        std::size_t at = 0; // in m_text
+        std::size_t length = 0;
         Kind kind = Kind::Blank;
         End end = End::None;
-        // The section or key name, blanks trimmed, as a part of text.
+        // The section or key name, blanks trimmed, as a part of the line.
         std::size_t nameStart = 0;
         std::size_t nameLength = 0;
         std::size_t prev = none;
         std::size_t next = none;
         // A key: the next key line of the same name in its section. A header: its section's number.
         std::size_t link = none;
+    };
+    // Lines in blocks of a fixed size: adding one never moves the others, so that a document that
+    // grows to many lines copies none of them on the way.
+    class LineStore
+    {
+    public:
+        LineStore() = default;
+        LineStore(const LineStore &other) { *this = other; }
+        LineStore(LineStore &&) noexcept = default;
+        LineStore &operator=(const LineStore &other)
+        {
+            if (this == &other)
+                return *this;
+            m_blocks.clear();
+            m_size = 0;
+            for (std::size_t i = 0; i < other.m_size; ++i)
+                push_back(other[i]);
+            return *this;
+        }
+        LineStore &operator=(LineStore &&) noexcept = default;
 
-        std::string_view name() const { return std::string_view(text).substr(nameStart, nameLength); }
+        Line &operator[](std::size_t i) { return m_blocks[i / blockSize][i % blockSize]; }
+        const Line &operator[](std::size_t i) const { return m_blocks[i / blockSize][i % blockSize]; }
+        std::size_t size() const { return m_size; }
+        void push_back(const Line &line)
+        {
+            if (m_size % blockSize == 0)
+                m_blocks.push_back(std::make_unique<Line[]>(blockSize));
+            (*this)[m_size++] = line;
+        }
+
+    private:
+        static constexpr std::size_t blockSize = 512;
+        std::vector<std::unique_ptr<Line[]>> m_blocks;
+        std::size_t m_size = 0;
     };
     struct Section
     {
@@ -126,8 +166,21 @@ private:
         }
     };
 
-    static Line makeLine(std::string text, End end);
-    static std::string valueOf(const Line &line);
+    std::string_view textOf(const Line &line) const
+    {
+        return std::string_view(m_text).substr(line.at, line.length);
+    }
+    std::string_view nameOf(const Line &line) const
+    {
+        return textOf(line).substr(line.nameStart, line.nameLength);
+    }
+    // A line of the bytes at in m_text, its kind and name read from them.
+    Line makeLine(std::size_t at, std::size_t length, End end) const;
+    std::string valueOf(const Line &line) const;
+    // Puts text at the end of m_text (first making m_text anew, in file order, when most of it is
+    // bytes of lines since rewritten or removed) and returns where it went.
+    // The three parts make one line.
+    std::size_t store(std::string_view text, std::string_view more = {}, std::string_view rest = {});
     static std::string_view endText(End end);
     void buildIndex();
     void indexSection(std::size_t header);
@@ -136,17 +189,24 @@ private:
     std::size_t findKey(std::size_t section, std::string_view key) const;
     // Adds a line after the line after (none: at the start) in the section owner (none: before any
     // section or a header) and indexes it.
-    std::size_t insertLine(std::size_t after, std::size_t owner, std::string text);
+    // The three parts make one line.
+    std::size_t insertLine(std::size_t after, std::size_t owner, std::string_view text,
+        std::string_view more = {}, std::string_view rest = {});
     std::size_t link(std::size_t after, Line line);
     void unlink(std::size_t index);
 
-    std::vector<Line> m_lines;
+    LineStore m_lines;
+    std::string m_text;
+    std::size_t m_liveBytes = 0; // of m_text, the bytes of lines in the file
     std::size_t m_first = none;
     std::size_t m_last = none;
     bool m_byteOrderMark = false;
     std::vector<Section> m_sections;
     std::unordered_map<std::string, Chain, FoldedHash, FoldedEqual> m_sectionIndex; // section numbers
     std::unordered_map<KeyRef, Chain, KeyRefHash, KeyRefEqual> m_keyIndex; // key lines
+    // The section last found by name: a writer writes key after key of one section. Its number
+    // stays valid until a section is erased or the index is made again.
+    mutable std::size_t m_lastFound = none;
 };
 
 } // namespace platform

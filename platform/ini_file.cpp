@@ -13,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <list>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -26,14 +27,40 @@ namespace platform {
 
 namespace {
 
-// A key of a section of an open group's log, names as given (exact bytes).
-using LoggedKey = std::pair<std::size_t, std::string_view>;
-struct LoggedKeyHash
+// Bytes kept where they are put until clear: blocks that never move, so that views of them stay
+// valid, and one allocation for many short names and values.
+class ByteStore
 {
-    std::size_t operator()(const LoggedKey &key) const
+public:
+    std::string_view add(std::string_view text)
     {
-        return std::hash<std::string_view>()(key.second) ^ (key.first * 0x9E3779B97F4A7C15ull);
+        if (text.empty())
+            return {};
+        if (text.size() > blockSize / 4) {
+            m_large.emplace_back(text);
+            return m_large.back();
+        }
+        if (m_blocks.empty() || blockSize - m_used < text.size()) {
+            m_blocks.push_back(std::make_unique<char[]>(blockSize));
+            m_used = 0;
+        }
+        char *at = m_blocks.back().get() + m_used;
+        std::copy(text.begin(), text.end(), at);
+        m_used += text.size();
+        return std::string_view(at, text.size());
     }
+    void clear()
+    {
+        m_blocks.clear();
+        m_large.clear();
+        m_used = 0;
+    }
+
+private:
+    static constexpr std::size_t blockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0;
+    std::list<std::string> m_large;
 };
 
 } // namespace
@@ -56,21 +83,26 @@ public:
     bool endsWithLineEnd = false;
     // The writes of an open group, made again on the file as it is when the group is committed,
     // unless the file is still the one the group started from. Each names its section by its place
-    // in sections, so that the keys of a section share one copy of its name.
+    // in sections, so that the keys of a section share one copy of its name. Names and values are
+    // views of bytes, which stay where they are, so that they can be looked up by view.
     struct Logged
     {
         Edit::Kind kind;
         std::size_t section;
-        std::string key;
-        std::string value;
+        std::string_view key;
+        std::string_view value;
     };
-    // Deques, so that the names stay where they are and can be looked up by view.
+    ByteStore bytes;
+    // A deque: a group of many writes grows it without moving what it holds.
     std::deque<Logged> log;
-    std::deque<std::string> sections;
+    std::vector<std::string_view> sections;
     std::unordered_map<std::string_view, std::size_t> sectionAt;
-    // The write that last set each key of the group, while nothing was deleted or erased since: a
-    // key set again only changes that write's value, so a long group keeps one write a key.
-    std::unordered_map<LoggedKey, std::size_t, LoggedKeyHash> setAt;
+    // By the number of the line it wrote in content: the write that last set that line, kept
+    // while nothing was deleted or erased since (from fresh on). A key set again by the same names
+    // only changes that write's value, so a long group keeps one write a key.
+    static constexpr std::size_t noWrite = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> setAt;
+    std::size_t fresh = 0;
 
     std::vector<Edit> edits() const
     {
@@ -82,10 +114,13 @@ public:
     }
     void forgetLog()
     {
-        setAt.clear();
-        sectionAt.clear();
-        log.clear();
-        sections.clear();
+        // Swapped out, not cleared: a group of many writes leaves no large tables behind.
+        decltype(setAt)().swap(setAt);
+        fresh = 0;
+        decltype(sectionAt)().swap(sectionAt);
+        decltype(log)().swap(log);
+        decltype(sections)().swap(sections);
+        bytes.clear();
     }
 
     // True when later, a read of the file the group is to be made again on, still holds what the
@@ -362,7 +397,7 @@ bool settled(const std::string &fileName, const IniFile::Stamp &stamp, std::int6
 
 } // namespace
 
-void IniFile::store(const std::vector<Edit> &edits, std::unique_ptr<Document> group)
+void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
 {
     // Another program (Dravik and Vantor both write eqclient.ini) may write the file at the same
     // time: the file is re-read and replaced under its lock, so that no write is lost.
@@ -401,6 +436,9 @@ void IniFile::store(const std::vector<Edit> &edits, std::unique_ptr<Document> gr
                 changed = group->changed;
             }
         } else {
+            // The group's writes are needed only now, to be made again on the file as it is.
+            if (group && edits.empty())
+                edits = group->edits();
             fresh = load();
             // A file that cannot be read, or could not be replaced anyway, is not waited for.
             ReplacedFile replaceable;
@@ -472,23 +510,41 @@ void IniFile::edit(Edit::Kind kind, std::string_view section, std::string_view k
         return;
     }
     Document &group = *m_pending;
-    group.changed = apply(kind, section, key, value, group) || group.changed;
-    auto sectionAt = group.sectionAt.find(section);
-    if (sectionAt == group.sectionAt.end()) {
-        group.sections.emplace_back(section);
-        sectionAt = group.sectionAt.emplace(group.sections.back(), group.sections.size() - 1).first;
+    std::size_t line = Document::noWrite;
+    if (kind == Edit::Kind::Set) {
+        line = group.content.setValue(section, key, value);
+        group.changed = true;
+    } else {
+        group.changed = apply(kind, section, key, value, group) || group.changed;
+    }
+    // A writer writes key after key of one section: the last section logged is tried first.
+    std::size_t sectionNumber = group.sections.size() - 1;
+    if (group.sections.empty() || group.sections.back() != section) {
+        auto sectionAt = group.sectionAt.find(section);
+        if (sectionAt == group.sectionAt.end()) {
+            group.sections.push_back(group.bytes.add(section));
+            sectionAt = group.sectionAt.emplace(group.sections.back(), group.sections.size() - 1).first;
+        }
+        sectionNumber = sectionAt->second;
     }
     if (kind != Edit::Kind::Set) {
-        group.setAt.clear();
-    } else if (const auto found = group.setAt.find(LoggedKey(sectionAt->second, key));
-               found != group.setAt.end()) {
+        group.fresh = group.log.size() + 1;
+    } else if (line < group.setAt.size()) {
         // Made again on a changed file, the one write with the last value gives what both did.
-        group.log[found->second].value = value;
-        return;
+        const std::size_t at = group.setAt[line];
+        if (at != Document::noWrite && at >= group.fresh && group.log[at].section == sectionNumber
+            && group.log[at].key == key) {
+            group.log[at].value = group.bytes.add(value);
+            return;
+        }
     }
-    group.log.push_back(Document::Logged { kind, sectionAt->second, std::string(key), std::string(value) });
-    if (kind == Edit::Kind::Set)
-        group.setAt.emplace(LoggedKey(sectionAt->second, group.log.back().key), group.log.size() - 1);
+    group.log.push_back(
+        Document::Logged { kind, sectionNumber, group.bytes.add(key), group.bytes.add(value) });
+    if (kind == Edit::Kind::Set) {
+        if (line >= group.setAt.size())
+            group.setAt.resize(line + 1, Document::noWrite);
+        group.setAt[line] = group.log.size() - 1;
+    }
 }
 
 const IniFile::Document &IniFile::current(std::unique_ptr<Document> &loaded) const
@@ -606,9 +662,8 @@ void IniFile::commitUpdate()
     m_kept.reset();
     if (!group || !group->changed)
         return;
-    // Views of the group's log, which stays with the group.
-    const std::vector<Edit> edits = group->edits();
-    store(edits, std::move(group));
+    // The group's writes are taken from its log (which stays with it) when they are needed.
+    store({}, std::move(group));
 }
 
 void IniFile::setKeepCommitted(bool keep)

@@ -125,10 +125,10 @@ private:
         std::string_view key;
         std::string_view value;
     };
-    // Applies the edits to the file as it is now, under its lock, and replaces it when they changed
-    // it; a group whose file is still the one it read is written as it stands. Throws IniError
-    // when it cannot, IniUnsettledError when the file does not settle.
-    void store(const std::vector<Edit> &edits, std::unique_ptr<Document> group = nullptr);
+    // Applies the edits (for a group: its own) to the file as it is now, under its lock, and
+    // replaces it when they changed it; a group whose file is still the one it read is written as
+    // it stands. Throws IniError when it cannot, IniUnsettledError when the file does not settle.
+    void store(std::vector<Edit> edits, std::unique_ptr<Document> group = nullptr);
     // The open group, else the file loaded into loaded.
     const Document &current(std::unique_ptr<Document> &loaded) const;
     static bool apply(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value,

@@ -100,16 +100,6 @@ std::string trimRight(std::string_view text)
     return std::string(text.substr(0, n));
 }
 
-char lowerChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-}
-
-char upperChar(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
-}
-
 std::string lowerCase(std::string_view text)
 {
     std::string result(text);

@@ -23,8 +23,15 @@ std::string trim(std::string_view text);
 std::string trimLeft(std::string_view text);
 std::string trimRight(std::string_view text);
 
-char lowerChar(char c);
-char upperChar(char c);
+// Inline: names are folded byte by byte in every lookup that ignores letter case.
+inline char lowerChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+inline char upperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
 std::string lowerCase(std::string_view text);
 std::string upperCase(std::string_view text);
 

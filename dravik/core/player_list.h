@@ -11,11 +11,13 @@
 
 #include "platform/ini_file.h"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace dravik {
@@ -55,24 +57,25 @@ public:
     const std::string &fileName() const { return m_file.fileName(); }
 
 private:
+    // The values of a player's last sighting (Class, Level, Race, Guild, GM, LogDate), one after the
+    // other in one string: a sighting is small, and a long run looks at many.
     struct Sighting
     {
         std::string name; // as first seen since the last write
-        std::string title;
-        std::string level;
-        std::string race;
-        std::string guild;
-        std::string gm;
-        std::string logDate;
+        std::string values;
+        std::array<std::size_t, 6> ends {}; // where each value ends in values
+        std::size_t hash = 0; // of the name, A-Z and a-z taken as one
     };
 
     platform::IniFile m_file;
     std::string m_character;
     std::string m_knownToSection;
     // The players seen since the last write, in the order first seen, and where each stands (by
-    // name in lower case: the file's names ignore case).
-    std::vector<Sighting> m_sightings;
-    std::unordered_map<std::string, std::size_t> m_sightingAt;
+    // name, A-Z and a-z taken as one: the file's names ignore case): an open table of sighting
+    // numbers plus one (0: free), at most half full, so that a sighting of a player seen before
+    // costs one look at the table and one at the sighting.
+    std::deque<Sighting> m_sightings; // grows without moving the sightings
+    std::vector<std::size_t> m_sightingAt;
     std::optional<std::chrono::steady_clock::time_point> m_lastWrite;
 };
 

@@ -40,7 +40,7 @@ public:
         if (!m_run.Players)
             m_run.Players.emplace(PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry),
                 kst::ValuePart(m_run.SelectedEntry));
-        m_run.Players->record(entry, FormatLogDate(m_run.TimeStamp));
+        m_run.Players->record(entry, logDate());
     }
 
     void commitWhenDue(std::chrono::steady_clock::time_point now)
@@ -66,7 +66,19 @@ private:
         }
     }
 
+    // The players of a list share their time stamp, mostly: its date is made once.
+    const std::string &logDate()
+    {
+        if (m_dateOf != m_run.TimeStamp || m_logDate.empty()) {
+            m_dateOf = m_run.TimeStamp;
+            m_logDate = FormatLogDate(m_dateOf);
+        }
+        return m_logDate;
+    }
+
     RunState &m_run;
+    std::string m_dateOf;
+    std::string m_logDate;
 };
 
 void takeOwnFacts(RunState &run, const WhoEntry &entry)

@@ -150,6 +150,30 @@ TEST(IniIndexTest, RandomEditsKeepTheIndexRight)
     }
 }
 
+// A key written over and over (as a writer that keeps a document from commit to commit does)
+// leaves the bytes of its earlier lines behind, which are dropped now and then: every other line
+// stays as it was, the last line without its line end too.
+TEST(IniIndexTest, RewrittenLinesLeaveTheOthersAlone)
+{
+    IniDocument doc = IniDocument::parse("; head\r\n[A]\r\nk=0\r\n\r\n[B]\nj=1\rlast");
+    std::string value;
+    for (int i = 0; i < 20000; ++i) {
+        value = std::string(static_cast<std::size_t>(i % 50), 'x') + std::to_string(i);
+        doc.setValue("A", "k", value);
+        if (i % 7 == 0)
+            doc.setValue("B", "n" + std::to_string(i % 3), value);
+        if (i % 11 == 0)
+            doc.deleteKey("B", "n" + std::to_string(i % 3));
+        if (i % 997 == 0) {
+            ASSERT_EQ(doc.value("A", "k"), value);
+            ASSERT_EQ(doc.value("B", "j"), "1");
+        }
+    }
+    EXPECT_EQ(doc.bytes(),
+        "; head\r\n[A]\r\nk=" + value + "\r\n\r\n[B]\nj=1\rlast\r\nn2=" + std::string(35, 'x')
+            + "19985\r\nn1=" + value + "\r\n");
+}
+
 // A UTF-8 byte-order mark (as a common text editor writes one) is no part of the first line.
 TEST(IniIndexTest, ByteOrderMarkIsNoPartOfTheFirstLine)
 {

@@ -6,6 +6,7 @@
 #include "dravik/core/who_entry.h"
 #include "dravik/core/who_lists.h"
 
+#include "platform/ini_document.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
 #include "platform/text.h"
@@ -201,6 +202,29 @@ TEST(WhoList, GatheredSightingsGiveTheFileOfSightingsWrittenAtOnce)
     }
     EXPECT_EQ(testing_support::readFile(gathered), testing_support::readFile(single));
     EXPECT_EQ(platform::IniFile(gathered).readString("PlayerInfo.Cal", "Level", ""), "30");
+
+    // Many players, each seen again in other letters, over two writes: the same.
+    const std::string many = folder.file("many.lst");
+    PlayerList manyList(many, "Bob");
+    platform::IniDocument expected = platform::IniDocument::parse("");
+    for (int round = 0; round < 2; ++round) {
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < 700; i += 1 + round) {
+                std::string name = "Pl" + std::to_string(i * 37 % 700);
+                if (pass == 1)
+                    name[1] = 'L';
+                const std::string level = std::to_string(round * 10 + pass);
+                ASSERT_TRUE(manyList.record(sighting(name.c_str(), level.c_str()), "01-Mar-2004 (09:06)"));
+                expected.setValue("PlayersKnownTo.Bob", name, "");
+                for (const auto &[key, value] : { std::pair { "Class", std::string("Cleric") },
+                         { "Level", level }, { "Race", std::string("Dwarf") }, { "Guild", std::string(" ") },
+                         { "GM", std::string() }, { "LogDate", std::string("01-Mar-2004 (09:06)") } })
+                    expected.setValue("PlayerInfo." + name, key, value);
+            }
+        }
+        manyList.commit();
+    }
+    EXPECT_EQ(testing_support::readFile(many), expected.bytes());
 }
 
 // ---- the block in a run ----
