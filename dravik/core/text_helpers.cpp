@@ -3,6 +3,7 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravik {
@@ -96,7 +97,10 @@ std::string Capitalize(const std::string &text)
 {
     if (text.empty())
         return text;
-    return platform::upperChar(text.front()) + platform::copy(text, 2, 255);
+    // The first character raised and the next 255 after it, in one string.
+    std::string result(text, 0, std::min<std::size_t>(text.size(), 256));
+    result.front() = platform::upperChar(result.front());
+    return result;
 }
 
 std::string TitleCase(const std::string &text)
