@@ -79,6 +79,16 @@ int FindRow(const StatTable &table, const std::string &name)
 
 void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
 {
+    if (std::string *cell = table.cellToChange(row, column)) {
+        // The usual cell, found once for the read and the write.
+        std::int64_t value = 0;
+        if (!readPlainCount(*cell, value))
+            value = platform::strToIntDef(*cell, def);
+        char text[24];
+        const char *end = std::to_chars(text, text + sizeof text, value + n).ptr;
+        cell->assign(text, static_cast<std::size_t>(end - text));
+        return;
+    }
     const std::string &cell = table.cell(row, column);
     std::int64_t value = 0;
     if (!readPlainCount(cell, value))

@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -40,7 +41,13 @@ public:
         if (!m_run.Players)
             m_run.Players.emplace(PlayerListFileName(m_run.GameFolder, m_run.SelectedEntry),
                 kst::ValuePart(m_run.SelectedEntry));
-        m_run.Players->record(entry, FormatLogDate(m_run.TimeStamp));
+        // A list's lines mostly share their time stamp: its date is formatted once.
+        if (!m_dated || m_stamp != m_run.TimeStamp) {
+            m_stamp = m_run.TimeStamp;
+            m_date = FormatLogDate(m_stamp);
+            m_dated = true;
+        }
+        m_run.Players->record(entry, m_date);
     }
 
     void commitWhenDue(std::chrono::steady_clock::time_point now)
@@ -67,6 +74,9 @@ private:
     }
 
     RunState &m_run;
+    bool m_dated = false;
+    std::string m_stamp; // the time stamp that m_date was formatted from
+    std::string m_date;
 };
 
 void takeOwnFacts(RunState &run, const WhoEntry &entry)
@@ -104,10 +114,11 @@ void takeZoneAlias(RunState &run)
 void readPlayers(RunState &run, ListWriter &players)
 {
     std::string line;
+    std::string text;
     while (run.readNextLine(line)) {
         run.WriteCompatible(run.NewLog, line, run.LinesWritten);
-        run.TimeStamp = platform::copy(line, 1, 26);
-        std::string text = platform::copyFrom(line, 28);
+        run.TimeStamp.assign(line, 0, 26);
+        text.assign(line, std::min<std::size_t>(line.size(), 27)); // from character 28 on
         WhoEntry entry;
         const bool player = ReadWhoEntry(text, entry);
         run.setLineText(text);
