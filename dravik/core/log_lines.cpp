@@ -310,7 +310,6 @@ void LogLines::prepare(Block &block) const
         }
     };
 
-    block.lines.reserve(endCount + 1);
     std::size_t start = 0;
     const std::uint32_t *ends = block.ends.get();
     for (std::size_t k = 0; k < endCount; ++k) {
