@@ -3,7 +3,7 @@
 // The phrases that rules 101-125 look for anywhere in a line, found in one pass over the line
 // instead of one search per rule: the lines that reach these rules (mobs' melee, other players'
 // chat, considers) would otherwise be searched some twenty times each. Two phrases that rules 112
-// and 113 ask of the lines they take come along.
+// and 113 ask of the lines they take come along, and the two that tell rule 100's hits.
 
 #include "dravik/core/rule_text.h"
 
@@ -42,6 +42,7 @@ enum class Sought : unsigned {
     Arrow, // 125
     PointsOfDamage, // what rule 112 asks of its line
     ButMisses, // and rule 113
+    For, // with PointsOfDamage, a hit of rule 100
     Count
 };
 
@@ -76,6 +77,7 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(Sought::C
     " -> ",
     " points of damage",
     " YOU, but misses",
+    " for ",
 };
 
 using SoughtSet = std::uint32_t;

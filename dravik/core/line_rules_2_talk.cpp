@@ -99,27 +99,36 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
     const std::size_t start = std::min<std::size_t>(4, text.size());
     const std::string_view work = text.substr(start, MaxRestLength); // from character 5
     damage = "0";
-    if (line.unquotedLength() == text.size()) {
-        // No quoted speech in the line, by far the most common case: nothing is cut from the
-        // searched texts, and the line is lower-cased already.
-        const std::string_view lower = line.lower();
-        if (findLower(lower, PointsOfDamage) != std::string_view::npos
-            && findLower(lower, For) != std::string_view::npos) {
-            const std::string_view lowerWork = lower.substr(start, work.size());
-            const std::size_t blank = lowerWork.find(' ');
-            verb.assign(work.substr(0, blank));
-            if (blank == std::string_view::npos)
-                return Melee::Hit;
-            const std::size_t forAt = findLower(lowerWork, For);
-            if (forAt == std::string_view::npos)
-                return Melee::Hit;
-            const std::size_t from = forAt + 5;
-            const std::size_t points = findLower(lowerWork, Points, from);
-            if (points != std::string_view::npos)
-                damage.assign(work.substr(from, points - from));
+    // No quoted speech in the line is by far the most common case: nothing is cut from the
+    // searched texts, and the line is lower-cased already.
+    const bool unquoted = line.unquotedLength() == text.size();
+    bool hit;
+    if (line.phraseSetKnown()) {
+        // Found with the line's other phrases, ahead of the run.
+        constexpr SoughtSet HitPhrases = bit(Sought::PointsOfDamage) | bit(Sought::For);
+        hit = (SoughtIn(line) & HitPhrases) == HitPhrases;
+    } else if (unquoted) {
+        hit = findLower(line.lower(), PointsOfDamage) != std::string_view::npos
+            && findLower(line.lower(), For) != std::string_view::npos;
+    } else {
+        hit = ContainsUnquoted(line, " points of damage") > 0 && ContainsUnquoted(line, " for ") > 0;
+    }
+    if (hit && unquoted) {
+        const std::string_view lowerWork = line.lower().substr(start, work.size());
+        const std::size_t blank = lowerWork.find(' ');
+        verb.assign(work.substr(0, blank));
+        if (blank == std::string_view::npos)
             return Melee::Hit;
-        }
-    } else if (ContainsUnquoted(line, " points of damage") > 0 && ContainsUnquoted(line, " for ") > 0) {
+        const std::size_t forAt = findLower(lowerWork, For);
+        if (forAt == std::string_view::npos)
+            return Melee::Hit;
+        const std::size_t from = forAt + 5;
+        const std::size_t points = findLower(lowerWork, Points, from);
+        if (points != std::string_view::npos)
+            damage.assign(work.substr(from, points - from));
+        return Melee::Hit;
+    }
+    if (hit) {
         verb = CutAt(work, " ");
         if (work.find(' ') != std::string_view::npos) {
             if (const int f = PosUnquoted(" for ", work); f > 0)

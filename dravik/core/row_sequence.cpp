@@ -24,6 +24,8 @@ void RowSequence::clear()
 RowSequence::Place RowSequence::locate(int index) const
 {
     assert(index >= 0 && index < m_size);
+    if (m_starts.size() == 1) // most tables never grow past one block
+        return { 0, static_cast<std::size_t>(index) };
     const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), index) - 1;
     const auto order = static_cast<std::size_t>(it - m_starts.begin());
     return { order, static_cast<std::size_t>(index - *it) };

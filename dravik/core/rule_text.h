@@ -50,6 +50,8 @@ public:
     // The set of phrases (a bit each) that a rule table finds in one pass over the line, kept with
     // the line so that the table's rules, tried one after another on it, share that pass: find runs
     // at the first call after prepare(), later calls give its result.
+    // Whether the set is known already (found ahead, or asked for before): then asking costs nothing.
+    bool phraseSetKnown() const { return m_phraseSetKnown; }
     template<typename Find> std::uint32_t phraseSet(Find find) const
     {
         if (!m_phraseSetKnown) {
@@ -81,27 +83,47 @@ void LowerCaseInto(char *to, const char *from, std::size_t size);
 // and the text's size without them).
 void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut);
 
+namespace detail {
+
+// The rank of each byte in game text, least common highest: blanks and full stops end or part
+// nearly every line, then the letters by frequency (either case), then every other byte.
+inline constexpr std::size_t RareRank = 100;
+struct ByteRanks
+{
+    std::array<unsigned char, 256> rank {};
+};
+constexpr ByteRanks MakeByteRanks()
+{
+    constexpr std::string_view common = " .etaoinshrdlcumwfgypbvkjxqz";
+    ByteRanks ranks;
+    ranks.rank.fill(static_cast<unsigned char>(RareRank));
+    for (std::size_t at = 0; at < common.size(); ++at) {
+        const char c = common[at];
+        ranks.rank[static_cast<unsigned char>(c)] = static_cast<unsigned char>(at);
+        if (c >= 'a' && c <= 'z')
+            ranks.rank[static_cast<unsigned char>(c - ('a' - 'A'))] = static_cast<unsigned char>(at);
+    }
+    return ranks;
+}
+inline constexpr ByteRanks ByteRank = MakeByteRanks();
+
+} // namespace detail
+
 // The index of the byte of phrase that a search looks for first: the first byte that is neither a
 // letter nor blank nor full stop, else the least common in game text of the first few bytes (a
 // short look, since the phrase is looked at for every line). Any index finds the same places;
 // this one makes the fewest stops.
 constexpr std::size_t RarestByte(std::string_view phrase)
 {
-    // Blanks and full stops end or part nearly every line; then the letters by frequency.
-    constexpr std::string_view common = " .etaoinshrdlcumwfgypbvkjxqz";
-    constexpr std::size_t Rare = 100;
-    auto rank = [&](char c) {
-        const char lower = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-        const std::size_t at = common.find(lower);
-        return at == std::string_view::npos ? Rare : at;
-    };
+    // A table, since the phrases of many rules are looked at on every line they reach.
+    const auto rank = [](char c) -> std::size_t { return detail::ByteRank.rank[static_cast<unsigned char>(c)]; };
     constexpr std::size_t Look = 12;
     std::size_t anchor = 0;
     for (std::size_t i = 0; i < phrase.size() && i < Look; ++i) {
         const std::size_t r = rank(phrase[i]);
         if (r > rank(phrase[anchor]))
             anchor = i;
-        if (r == Rare)
+        if (r == detail::RareRank)
             break;
     }
     return anchor;

@@ -101,6 +101,14 @@ void StatTable::setCell(int row, int column, std::string_view text)
         m_rows[idOfRow(row)][static_cast<std::size_t>(column)] = text;
 }
 
+std::string *StatTable::cellToChange(int row, int column)
+{
+    if (column < 1 || column >= m_columns || row < 1 || row > dataRowCount())
+        return nullptr;
+    ++m_version;
+    return &m_rows[idOfRow(row)][static_cast<std::size_t>(column)];
+}
+
 std::vector<std::string> StatTable::rowCells(int row) const
 {
     if (row < 0 || row > dataRowCount())

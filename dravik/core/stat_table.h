@@ -45,6 +45,9 @@ public:
     // Writes one cell; writes outside the table are ignored. Rewriting column 0 of a data row
     // keeps the row where it is.
     void setCell(int row, int column, std::string_view text);
+    // The cell of a data row in a column other than the first, for a change in place that counts
+    // as a setCell; null for any other cell (those go through setCell).
+    std::string *cellToChange(int row, int column);
     // All cells of a row (columnCount() of them); empty outside the table.
     std::vector<std::string> rowCells(int row) const;
     // The cells of every data row in row order, columnCount() cells each: the cheap way to walk

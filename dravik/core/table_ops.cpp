@@ -4,7 +4,9 @@
 #include "dravik/core/text_helpers.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -77,6 +79,16 @@ int FindRow(const StatTable &table, const std::string &name)
 
 void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
 {
+    if (std::string *cell = table.cellToChange(row, column)) {
+        // The usual cell, found once for the read and the write.
+        std::int64_t value = 0;
+        if (!readPlainCount(*cell, value))
+            value = platform::strToIntDef(*cell, def);
+        char text[24];
+        const char *end = std::to_chars(text, text + sizeof text, value + n).ptr;
+        cell->assign(text, static_cast<std::size_t>(end - text));
+        return;
+    }
     const std::string &cell = table.cell(row, column);
     std::int64_t value = 0;
     if (!readPlainCount(cell, value))
@@ -269,9 +281,26 @@ void AttemptFailedUnknown(StatTable &attempts, const std::string &name)
     AttemptFailed(attempts, name, true);
 }
 
+namespace {
+
+// Whether list holds zone as written, before any quoted part (a blank-apostrophe pair): then the
+// search that ignores letter case finds it too. The usual case, since the list is made of the
+// zones as the run had them, and far cheaper than that search.
+bool holdsExactly(const std::string &list, const std::string &zone)
+{
+    const std::size_t at = list.find(zone);
+    if (at == std::string::npos)
+        return false;
+    // No apostrophe up to the byte after the zone: every pair's blank lies behind the zone.
+    const std::size_t checked = std::min(list.size(), at + zone.size() + 1);
+    return zone.find('\'') != std::string::npos || std::memchr(list.data(), '\'', checked) == nullptr;
+}
+
+} // namespace
+
 std::string MergeZone(const std::string &list, const std::string &zone)
 {
-    if (zone.empty() || zone == "unknown" || kst::PosNoCaseUnquoted(zone, list) > 0)
+    if (zone.empty() || zone == "unknown" || holdsExactly(list, zone) || kst::PosNoCaseUnquoted(zone, list) > 0)
         return list;
     // A list of six zones is marked once; the zone that marked it is added when it comes again.
     if (list.rfind("* ", 0) != 0 && countEntries(list, 6) >= 6)

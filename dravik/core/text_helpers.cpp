@@ -3,6 +3,7 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravik {
@@ -69,8 +70,15 @@ std::string FormatLogDate(const std::string &text)
 {
     if (text.empty() || text.front() != '[')
         return text;
-    return platform::copy(text, 10, 2) + "-" + platform::copy(text, 6, 3) + "-" + platform::copy(text, 22, 4)
-        + " (" + platform::copy(text, 13, 5) + ")";
+    // platform::copy's pieces, put together in one string.
+    const auto piece = [&text](std::size_t index, std::size_t count) {
+        return index <= text.size() ? std::string_view(text).substr(index - 1, count) : std::string_view();
+    };
+    std::string date;
+    date.reserve(24);
+    date.append(piece(10, 2)).append("-").append(piece(6, 3)).append("-").append(piece(22, 4)).append(" (");
+    date.append(piece(13, 5)).append(")");
+    return date;
 }
 
 std::string RemoveBlanks(const std::string &text)
@@ -96,7 +104,10 @@ std::string Capitalize(const std::string &text)
 {
     if (text.empty())
         return text;
-    return platform::upperChar(text.front()) + platform::copy(text, 2, 255);
+    // The first character raised and the next 255 after it, in one string.
+    std::string result(text, 0, std::min<std::size_t>(text.size(), 256));
+    result.front() = platform::upperChar(result.front());
+    return result;
 }
 
 std::string TitleCase(const std::string &text)

@@ -19,9 +19,29 @@ std::int64_t at(std::string_view sub, const std::string &text)
     return PosUnquoted(sub, text);
 }
 
+char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// at(sub, text) == 1, looking at the text's start only (nearly every line of a log is asked):
+// sub begins the text, letter case ignored, and no quoted speech (a blank-apostrophe pair) begins
+// before sub ends, unless sub holds an apostrophe itself.
 bool startsWith(std::string_view sub, const std::string &text)
 {
-    return at(sub, text) == 1;
+    if (sub.empty() || sub.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+        if (folded(text[i]) != folded(sub[i]))
+            return false;
+    }
+    if (sub.find('\'') != std::string_view::npos)
+        return true;
+    for (std::size_t i = 0; i < sub.size(); ++i) {
+        if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == '\'')
+            return false;
+    }
+    return true;
 }
 
 // The characters strictly between the sub-texts that start at first (of firstLength characters)

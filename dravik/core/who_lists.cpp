@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -116,10 +117,11 @@ void takeZoneAlias(RunState &run)
 void readPlayers(RunState &run, ListWriter &players)
 {
     std::string line;
+    std::string text;
     while (run.readNextLine(line)) {
         run.WriteCompatible(run.NewLog, line, run.LinesWritten);
-        run.TimeStamp = platform::copy(line, 1, 26);
-        std::string text = platform::copyFrom(line, 28);
+        run.TimeStamp.assign(line, 0, 26);
+        text.assign(line, std::min<std::size_t>(line.size(), 27)); // from character 28 on
         WhoEntry entry;
         const bool player = ReadWhoEntry(text, entry);
         run.setLineText(text);

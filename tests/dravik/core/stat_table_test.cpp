@@ -298,6 +298,9 @@ TEST(StatTable, MergeZone)
         { "fifth and sixth", "A, B, C, D, E", "F", six },
         { "quoted part of the list is not searched", "A 'B", "B", "A 'B, B" },
         { "zone with apostrophe searches all", "Bob's Place, A 'B", "A 'B", "Bob's Place, A 'B" },
+        { "right before a quoted part", "Ab 'x", "Ab", "Ab 'x" },
+        { "its blank starts the quoted part", "Ab 'x", "Ab ", "Ab 'x, Ab " },
+        { "as written only in the quoted part", "C 'B, b", "B", "C 'B, b, B" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(MergeZone(c.list, c.zone), c.merged) << c.label;

@@ -98,6 +98,16 @@ INSTANTIATE_TEST_SUITE_P(WhoList, PlayerLine,
         EntryCase { "MarkerWithoutAnyEnd", "* GM-Admin", false, "", "", "", "", "", "" }),
     [](const ::testing::TestParamInfo<EntryCase> &test) { return std::string(test.param.label); });
 
+TEST(WhoList, AMarkerWhoseBlankOpensQuotedSpeechIsNone)
+{
+    // The marker's blank and an apostrophe open quoted speech, where "* " is not searched.
+    WhoEntry entry;
+    entry.name = "* 'Bob";
+    TakeMarkerFromName(entry);
+    EXPECT_EQ(entry.name, "* 'Bob");
+    EXPECT_EQ(entry.gm, "");
+}
+
 TEST(WhoList, HeadersOpenAListInAnyLetterCase)
 {
     for (const char *header :
