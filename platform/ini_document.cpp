@@ -98,6 +98,8 @@ void IniDocument::eraseKeySlot(std::size_t slot)
 
 void IniDocument::reserveKeys(std::size_t count)
 {
+    if (count <= m_keySlots.size() / 4 * 3)
+        return;
     std::size_t size = 16;
     while (size / 4 * 3 < count)
         size *= 2;
