@@ -58,9 +58,64 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
     return sameText(a, b);
 }
 
-std::size_t IniDocument::KeyRefHash::operator()(const KeyView &ref) const
+std::size_t IniDocument::keyHash(std::size_t section, std::string_view name)
 {
-    return FoldedHash()(ref.name) ^ (ref.section * 0x9E3779B97F4A7C15ull);
+    const std::uint64_t hash = FoldedHash()(name) ^ (section * 0x9E3779B97F4A7C15ull);
+    // The slot is taken from the low bits: mix the high ones into them.
+    return static_cast<std::size_t>(hash ^ (hash >> 29) ^ (hash >> 47));
+}
+
+std::size_t IniDocument::findKeySlot(std::size_t section, std::string_view name) const
+{
+    if (m_keySlots.empty())
+        return none;
+    const std::size_t hash = keyHash(section, name);
+    const std::size_t mask = m_keySlots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const KeySlot &entry = m_keySlots[slot];
+        if (entry.first == none)
+            return none;
+        if (entry.hash == hash && entry.section == section && sameText(nameOf(m_lines[entry.first]), name))
+            return slot;
+    }
+}
+
+void IniDocument::eraseKeySlot(std::size_t slot)
+{
+    const std::size_t mask = m_keySlots.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; m_keySlots[next].first != none; next = (next + 1) & mask) {
+        // A follower moves into the hole when its home slot does not lie after the hole (cyclically).
+        const std::size_t home = m_keySlots[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_keySlots[hole] = m_keySlots[next];
+            hole = next;
+        }
+    }
+    m_keySlots[hole] = KeySlot();
+    --m_keyCount;
+}
+
+void IniDocument::reserveKeys(std::size_t count)
+{
+    if (count <= m_keySlots.size() / 4 * 3)
+        return;
+    std::size_t size = 16;
+    while (size / 4 * 3 < count)
+        size *= 2;
+    if (size <= m_keySlots.size())
+        return;
+    std::vector<KeySlot> old(size);
+    old.swap(m_keySlots);
+    const std::size_t mask = size - 1;
+    for (const KeySlot &entry : old) {
+        if (entry.first == none)
+            continue;
+        std::size_t slot = entry.hash & mask;
+        while (m_keySlots[slot].first != none)
+            slot = (slot + 1) & mask;
+        m_keySlots[slot] = entry;
+    }
 }
 
 std::string IniDocument::matchName(std::string_view name)
@@ -130,7 +185,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         lineCount
             += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
-    doc.m_keyIndex.reserve(lineCount);
+    doc.reserveKeys(lineCount);
     // The lines are the parsed bytes where they stand.
     doc.m_text.reserve(bytes.size() + bytes.size() / 8 + 64);
     doc.m_text.assign(bytes);
@@ -222,12 +277,20 @@ void IniDocument::indexSection(std::size_t header)
 void IniDocument::indexKey(std::size_t section, std::size_t line)
 {
     m_lines[line].link = none;
-    const auto [chain, added]
-        = m_keyIndex.try_emplace(KeyRef { section, lowerCase(nameOf(m_lines[line])) }, Chain { line, line });
-    if (!added) {
-        m_lines[chain->second.last].link = line;
-        chain->second.last = line;
+    const std::string_view name = nameOf(m_lines[line]);
+    if (const std::size_t found = findKeySlot(section, name); found != none) {
+        m_lines[m_keySlots[found].last].link = line;
+        m_keySlots[found].last = line;
+        return;
     }
+    reserveKeys(m_keyCount + 1);
+    const std::size_t hash = keyHash(section, name);
+    const std::size_t mask = m_keySlots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (m_keySlots[slot].first != none)
+        slot = (slot + 1) & mask;
+    m_keySlots[slot] = KeySlot { hash, section, line, line };
+    ++m_keyCount;
 }
 
 void IniDocument::buildIndex()
@@ -235,7 +298,8 @@ void IniDocument::buildIndex()
     m_lastFound = none;
     m_sections.clear();
     m_sectionIndex.clear();
-    m_keyIndex.clear();
+    std::fill(m_keySlots.begin(), m_keySlots.end(), KeySlot());
+    m_keyCount = 0;
     std::size_t section = none;
     for (std::size_t i = m_first; i != none; i = m_lines[i].next) {
         switch (m_lines[i].kind) {
@@ -272,8 +336,8 @@ std::optional<std::size_t> IniDocument::findSection(std::string_view name) const
 
 std::size_t IniDocument::findKey(std::size_t section, std::string_view key) const
 {
-    const auto found = m_keyIndex.find(KeyView { section, trimSpaces(key) });
-    return found == m_keyIndex.end() ? none : found->second.first;
+    const std::size_t slot = findKeySlot(section, trimSpaces(key));
+    return slot == none ? none : m_keySlots[slot].first;
 }
 
 std::string IniDocument::valueOf(const Line &line) const
@@ -425,9 +489,8 @@ bool IniDocument::eraseSection(std::string_view section)
         const std::size_t next = m_lines[i].next;
         // The first key of a name takes its chain away; later ones of that name find none.
         if (m_lines[i].kind == Kind::Key) {
-            if (const auto chain = m_keyIndex.find(KeyView { *number, nameOf(m_lines[i]) });
-                chain != m_keyIndex.end())
-                m_keyIndex.erase(chain);
+            if (const std::size_t slot = findKeySlot(*number, nameOf(m_lines[i])); slot != none)
+                eraseKeySlot(slot);
         }
         if (m_lines[i].kind == Kind::Key || m_lines[i].kind == Kind::Text)
             unlink(i);
@@ -452,11 +515,11 @@ bool IniDocument::deleteKey(std::string_view section, std::string_view key)
     const std::size_t index = findKey(*number, key);
     if (index == none)
         return false;
-    const auto chain = m_keyIndex.find(KeyView { *number, trimSpaces(key) });
+    const std::size_t slot = findKeySlot(*number, trimSpaces(key));
     if (m_lines[index].link == none)
-        m_keyIndex.erase(chain);
+        eraseKeySlot(slot);
     else
-        chain->second.first = m_lines[index].link;
+        m_keySlots[slot].first = m_lines[index].link;
     Section &owner = m_sections[*number];
     if (owner.lastContent == index) {
         std::size_t before = m_lines[index].prev;
@@ -477,14 +540,17 @@ bool IniDocument::holds(const IniDocument &earlier,
         if (!skipSection(name) && !m_sectionIndex.contains(name))
             return false;
     }
-    for (const auto &[ref, chain] : earlier.m_keyIndex) {
-        const std::string &section = earlier.m_sections[ref.section].name;
-        if (earlier.m_sectionIndex.at(section).first != ref.section || skipKey(section, ref.name))
+    for (const KeySlot &entry : earlier.m_keySlots) {
+        if (entry.first == none)
+            continue;
+        const std::string &section = earlier.m_sections[entry.section].name;
+        const std::string_view name = earlier.nameOf(earlier.m_lines[entry.first]);
+        if (earlier.m_sectionIndex.at(section).first != entry.section || skipKey(section, lowerCase(name)))
             continue; // hidden behind an earlier section of its name, or left out
         const auto number = m_sectionIndex.find(section);
         if (number == m_sectionIndex.end())
             return false;
-        if (findKey(number->second.first, ref.name) == none)
+        if (findKey(number->second.first, name) == none)
             return false;
     }
     return true;

@@ -141,30 +141,22 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
-    struct KeyRef
+    // The key index: open addressing over slots that name a key by its first line, so that a key
+    // costs one slot and no allocation of its own; its name is read from that line. Linear probing,
+    // and a removed slot has its followers moved back, so that no slot is ever a tombstone.
+    struct KeySlot
     {
-        std::size_t section;
-        std::string name; // matchName form
+        std::size_t hash = 0;
+        std::size_t section = none;
+        std::size_t first = none; // none: a free slot
+        std::size_t last = none;
     };
-    struct KeyView
-    {
-        std::size_t section;
-        std::string_view name;
-    };
-    struct KeyRefHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(const KeyRef &ref) const { return (*this)(KeyView { ref.section, ref.name }); }
-        std::size_t operator()(const KeyView &ref) const;
-    };
-    struct KeyRefEqual
-    {
-        using is_transparent = void;
-        template<typename A, typename B> bool operator()(const A &a, const B &b) const
-        {
-            return a.section == b.section && FoldedEqual()(a.name, b.name);
-        }
-    };
+    static std::size_t keyHash(std::size_t section, std::string_view name);
+    // The slot of the key, else none.
+    std::size_t findKeySlot(std::size_t section, std::string_view name) const;
+    void eraseKeySlot(std::size_t slot);
+    // Makes room for at least count keys at no more than three quarters full.
+    void reserveKeys(std::size_t count);
 
     std::string_view textOf(const Line &line) const
     {
@@ -203,7 +195,8 @@ private:
     bool m_byteOrderMark = false;
     std::vector<Section> m_sections;
     std::unordered_map<std::string, Chain, FoldedHash, FoldedEqual> m_sectionIndex; // section numbers
-    std::unordered_map<KeyRef, Chain, KeyRefHash, KeyRefEqual> m_keyIndex; // key lines
+    std::vector<KeySlot> m_keySlots; // a power of two of them, or none
+    std::size_t m_keyCount = 0;
     // The section last found by name: a writer writes key after key of one section. Its number
     // stays valid until a section is erased or the index is made again.
     mutable std::size_t m_lastFound = none;
