@@ -1,6 +1,8 @@
 #include "platform/posix_io.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,6 +25,26 @@ bool writeAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+int openToReadThrough(const std::string &path, bool &regular, std::int64_t &size)
+{
+    regular = false;
+    size = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : error;
+        return -1;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    regular = S_ISREG(info.st_mode);
+    size = regular ? static_cast<std::int64_t>(info.st_size) : 0;
+    return fd;
 }
 
 bool readAll(int fd, std::string &bytes)

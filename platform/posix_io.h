@@ -1,7 +1,8 @@
 #pragma once
 
-// File-descriptor helpers for the platform's own sources. Failures leave the reason in errno.
+// File-descriptor helpers. Failures leave the reason in errno.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ private:
 
 // Writes all of bytes, retrying short and interrupted writes.
 bool writeAll(int fd, std::string_view bytes);
+
+// Opens a file to be read once from start to end: a directory is refused, and the system is told
+// the file will be read in order. regular: whether it is a regular file (a pipe or a device is
+// read as it comes); size: its bytes then, else 0. -1 on failure, the reason in errno.
+int openToReadThrough(const std::string &path, bool &regular, std::int64_t &size);
 
 // Appends everything up to the end of the file to bytes, retrying interrupted reads.
 bool readAll(int fd, std::string &bytes);

@@ -1,5 +1,6 @@
 #include "platform/text_reader.h"
 
+#include "platform/posix_io.h"
 #include "platform/read_ahead.h"
 
 #include <cerrno>
@@ -41,22 +42,18 @@ TextReader::~TextReader()
 bool TextReader::open(const std::string &path)
 {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool regular;
+    std::int64_t size;
+    const int fd = openToReadThrough(path, regular, size);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_path = path;
-    m_size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+    m_size = size;
     allocate(m_chunk.bytes, m_chunk.ends);
     // A pipe or a device is read as it comes: a read ahead could wait on it for ever. So is a file
     // when no thread can be had.
-    if (S_ISREG(info.st_mode)) {
+    if (regular) {
         allocate(m_nextChunk.bytes, m_nextChunk.ends);
         try {
             m_readAhead = std::make_unique<ReadAhead>(fd);

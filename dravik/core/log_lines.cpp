@@ -8,6 +8,7 @@
 #include "dravik/core/rule_text.h"
 
 #include "platform/io_error.h"
+#include "platform/posix_io.h"
 #include "platform/read_ahead.h"
 
 #include <algorithm>
@@ -124,24 +125,20 @@ void LogLines::configure(unsigned threads, std::size_t blockSize, const RunState
 bool LogLines::open(const std::string &path)
 {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool regular;
+    std::int64_t size;
+    const int fd = platform::openToReadThrough(path, regular, size);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_path = path;
-    m_size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+    m_size = size;
 
     unsigned threads
         = m_threadsWanted > 0 ? m_threadsWanted : std::max(1u, std::thread::hardware_concurrency());
     // A pipe or a device is read on the run's thread, as it comes: a worker could wait on it for
     // ever, and the run could not end it.
-    if (!S_ISREG(info.st_mode))
+    if (!regular)
         threads = 1;
     // More workers than this gain nothing while the rules run on one thread, and each holds two
     // blocks of memory.
