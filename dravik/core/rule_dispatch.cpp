@@ -196,7 +196,6 @@ void RuleDispatch::build()
             m_free.push_back(free);
         }
     }
-    m_prefixes.append(8, '\0');
 
     // The flat step: a multiplier that puts every node at FlatWidth in a slot of its own.
     std::vector<std::uint32_t> flatNodes;

@@ -70,7 +70,8 @@ private:
     // The candidates by the line's start and the rules tried on every line.
     Mask keyed(const RuleLine &line) const;
     // The first of candidates whose test holds, where the rules of decided hold without their test.
-    int firstHolding(const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const;
+    int firstHolding(
+        const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const;
 
     RuleTable m_rules;
     std::vector<Node> m_nodes;
@@ -80,7 +81,7 @@ private:
     std::vector<Mask> m_free;
     // Child by byte (0 = none) of the nodes with many edges, such as the root and "you ".
     std::vector<std::array<std::uint32_t, 256>> m_dense;
-    // Every node's phrase start, lower-cased, a node's at its prefixAt; 8 zero bytes end it.
+    // Every node's phrase start, lower-cased, a node's at its prefixAt.
     std::string m_prefixes;
     // The nodes at depth FlatWidth by their first bytes, hashed without collisions.
     std::vector<FlatSlot> m_flat;
