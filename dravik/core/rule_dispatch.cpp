@@ -17,11 +17,6 @@ namespace dravik {
 
 namespace {
 
-// Nodes with more edges than fit in Node::edgeBytes find their child in one step.
-constexpr std::size_t WordEdges = 8;
-constexpr std::uint64_t EachByte = 0x0101010101010101ULL;
-constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
-
 template<typename Mask> void setBit(Mask &mask, std::size_t index)
 {
     mask[index / 64] |= std::uint64_t(1) << (index % 64);
@@ -154,6 +149,7 @@ void RuleDispatch::build()
     };
     std::vector<Kept> order;
     order.push_back({ &root, std::string() });
+    m_children.assign(256, 0); // the row of the nodes without edges
     m_nodes.emplace_back();
     m_all.emplace_back();
     m_free.emplace_back();
@@ -163,21 +159,14 @@ void RuleDispatch::build()
         m_nodes[at].depth = static_cast<std::uint32_t>(prefix.size());
         m_nodes[at].prefixAt = static_cast<std::uint32_t>(m_prefixes.size());
         m_prefixes += prefix;
-        m_nodes[at].firstChild = static_cast<std::uint32_t>(order.size());
-        m_nodes[at].edgeCount = static_cast<std::uint32_t>(node->children.size());
-        const bool dense = node->children.size() > WordEdges;
-        if (dense) {
-            m_nodes[at].dense = static_cast<std::int32_t>(m_dense.size());
-            m_dense.emplace_back().fill(0);
+        if (!node->children.empty()) {
+            m_nodes[at].row = static_cast<std::uint32_t>(m_children.size() / 256);
+            m_children.resize(m_children.size() + 256, 0);
         }
-        std::size_t edge = 0;
         for (const auto &[byte, first] : node->children) {
-            const std::uint32_t child = static_cast<std::uint32_t>(order.size());
-            if (dense)
-                m_dense[static_cast<std::size_t>(m_nodes[at].dense)][byte] = child;
-            else
-                m_nodes[at].edgeBytes |= std::uint64_t(byte) << (8 * edge);
-            ++edge;
+            if (order.size() > 0xffff)
+                throw std::length_error("rule table's phrases too many for its dispatch");
+            m_children[std::size_t(m_nodes[at].row) * 256 + byte] = static_cast<std::uint16_t>(order.size());
             // Down to the next node where phrases part or end, or that the flat step reaches.
             std::string path = prefix + char(byte);
             const BuildNode *kept = first.get();
@@ -237,19 +226,6 @@ void RuleDispatch::build()
     }
 }
 
-inline std::uint32_t RuleDispatch::child(const Node &node, unsigned char byte) const
-{
-    if (node.dense >= 0)
-        return m_dense[static_cast<std::size_t>(node.dense)][byte];
-    // The edge bytes that equal byte become zero bytes; the lowest zero byte is found exactly.
-    const std::uint64_t x = node.edgeBytes ^ (EachByte * byte);
-    const std::uint64_t zeros = (x - EachByte) & ~x & HighBits;
-    if (zeros == 0)
-        return 0;
-    const std::uint32_t edge = static_cast<std::uint32_t>(std::countr_zero(zeros)) / 8;
-    return edge < node.edgeCount ? node.firstChild + edge : 0;
-}
-
 std::uint32_t RuleDispatch::walk(const char *lower, std::size_t limit, std::uint32_t node) const
 {
     std::size_t pos = m_nodes[node].depth;
@@ -264,7 +240,8 @@ std::uint32_t RuleDispatch::walk(const char *lower, std::size_t limit, std::uint
         }
     }
     while (pos < limit) {
-        const std::uint32_t next = child(m_nodes[node], static_cast<unsigned char>(lower[pos]));
+        const std::uint32_t next
+            = m_children[std::size_t(m_nodes[node].row) * 256 + static_cast<unsigned char>(lower[pos])];
         if (next == 0)
             break;
         const Node &to = m_nodes[next];

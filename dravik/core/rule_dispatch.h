@@ -10,7 +10,8 @@
 // The walk decides the rules that are their phrases alone (no test of their own): such a rule is
 // among the walk's result exactly when its test holds, so that no test of it runs. The trie is
 // path-compressed (a node where phrases part or end, its bytes since its parent compared a word at
-// a time) and its first FlatWidth bytes are one hashed step.
+// a time), a node's child found by byte in one step, and its first FlatWidth bytes are one hashed
+// step.
 
 #include "dravik/core/line_rule.h"
 #include "dravik/core/rule_text.h"
@@ -49,13 +50,9 @@ public:
 private:
     struct Node
     {
-        // The first bytes of the node's edges, in edge order, for a node of at most 8 edges.
-        std::uint64_t edgeBytes = 0;
-        std::uint32_t firstChild = 0; // a node's children lie together
-        std::int32_t dense = -1; // index into m_dense for a node with more edges
+        std::uint32_t row = 0; // the node's row of m_children (0: the row of a node without edges)
         std::uint32_t depth = 0; // the length of the node's phrase start
         std::uint32_t prefixAt = 0; // where m_prefixes holds the node's phrase start
-        std::uint32_t edgeCount = 0;
     };
     struct FlatSlot
     {
@@ -66,7 +63,6 @@ private:
     void build();
     // The node reached from node over the line's bytes up to limit (at least node's depth).
     std::uint32_t walk(const char *lower, std::size_t limit, std::uint32_t node) const;
-    std::uint32_t child(const Node &node, unsigned char byte) const;
     // The candidates by the line's start and the rules tried on every line.
     Mask keyed(const RuleLine &line) const;
     // The first of candidates whose test holds, where the rules of decided hold without their test.
@@ -79,8 +75,9 @@ private:
     // that no quote cut takes away (free: a phrase with an apostrophe, or a rule with a test).
     std::vector<Mask> m_all;
     std::vector<Mask> m_free;
-    // Child by byte (0 = none) of the nodes with many edges, such as the root and "you ".
-    std::vector<std::array<std::uint32_t, 256>> m_dense;
+    // The child by byte (0 = none) of each node with edges, a row of 256 a node: one load finds
+    // it, without a branch on the node's shape (the rows of both tables fit in a few KB).
+    std::vector<std::uint16_t> m_children;
     // Every node's phrase start, lower-cased, a node's at its prefixAt.
     std::string m_prefixes;
     // The nodes at depth FlatWidth by their first bytes, hashed without collisions.
