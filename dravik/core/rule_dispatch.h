@@ -76,14 +76,15 @@ private:
     std::vector<Mask> m_all;
     std::vector<Mask> m_free;
     // The child by byte (0 = none) of each node with edges, a row of 256 a node: one load finds
-    // it, without a branch on the node's shape (the rows of both tables fit in a few KB).
+    // it, without a branch on the node's shape (some 30 KB for both line rule tables, of which a
+    // line touches a few cache lines).
     std::vector<std::uint16_t> m_children;
     // Every node's phrase start, lower-cased, a node's at its prefixAt.
     std::string m_prefixes;
     // The nodes at depth FlatWidth by their first bytes, hashed without collisions.
     std::vector<FlatSlot> m_flat;
     std::uint32_t m_flatMultiplier = 0;
-    unsigned m_flatShift = 32;
+    unsigned m_flatShift = 28;
     bool m_shortPhrases = false; // a phrase is shorter than FlatWidth
     Mask m_always {};
     Mask m_byName {};
