@@ -271,27 +271,19 @@ RuleDispatch::Mask RuleDispatch::keyed(const RuleLine &line) const
 int RuleDispatch::firstHolding(
     const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const
 {
-    std::size_t stop = MaxRules;
     for (std::size_t w = 0; w < candidates.size(); ++w) {
-        if (const std::uint64_t bits = candidates[w] & decided[w]) {
-            stop = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            break;
-        }
-    }
-    // The tests of the candidates before it.
-    for (std::size_t w = 0; w * 64 < stop; ++w) {
-        std::uint64_t bits = candidates[w] & ~decided[w];
-        if (stop < (w + 1) * 64)
-            bits &= (std::uint64_t(1) << (stop % 64)) - 1;
+        std::uint64_t bits = candidates[w];
         while (bits) {
             const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            if ((decided[w] >> (index % 64) & 1) != 0)
+                return static_cast<int>(index);
             const RuleTest test = m_tests[index];
             if (test ? test(run, line) : ruleHolds(m_rules[index], run, line))
                 return static_cast<int>(index);
             bits &= bits - 1;
         }
     }
-    return stop == MaxRules ? -1 : static_cast<int>(stop);
+    return -1;
 }
 
 int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const

@@ -65,7 +65,8 @@ private:
     std::uint32_t walk(const char *lower, std::size_t limit, std::uint32_t node) const;
     // The candidates by the line's start and the rules tried on every line.
     Mask keyed(const RuleLine &line) const;
-    // The first of candidates whose test holds, where the rules of decided hold without their test.
+    // The first of candidates, in rule order, that is in decided (known to hold) or whose test holds;
+    // -1 when none.
     int firstHolding(
         const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const;
 
