@@ -5,7 +5,9 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,12 +17,51 @@ namespace dravik {
 
 namespace {
 
-// Nodes with at least this many edges find their child in one step.
-constexpr std::size_t DenseEdges = 4;
-
 template<typename Mask> void setBit(Mask &mask, std::size_t index)
 {
     mask[index / 64] |= std::uint64_t(1) << (index % 64);
+}
+
+template<typename Mask> void orInto(Mask &into, const Mask &from)
+{
+    for (std::size_t w = 0; w < into.size(); ++w)
+        into[w] |= from[w];
+}
+
+std::uint64_t load64(const char *from)
+{
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+std::uint32_t load32(const char *from)
+{
+    std::uint32_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+// Whether line and prefix hold the same bytes from from to to, where their bytes before from are
+// known to agree: compared a word at a time from the end, windows reaching back over those.
+bool sameBytes(const char *line, const char *prefix, std::size_t from, std::size_t to)
+{
+    if (to < 8) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (line[i] != prefix[i])
+                return false;
+        }
+        return true;
+    }
+    std::size_t end = to;
+    while (true) {
+        const std::size_t start = end - 8;
+        if (load64(line + start) != load64(prefix + start))
+            return false;
+        if (start <= from)
+            return true;
+        end = start < 8 ? 8 : start;
+    }
 }
 
 // RuleHolds, inlined where a line tries its candidates.
@@ -52,27 +93,37 @@ RuleDispatch::RuleDispatch(RuleTable rules)
 
 void RuleDispatch::build()
 {
-    // A plain trie first, flattened afterwards into arrays that a line walks.
+    // A plain trie first, then its nodes where phrases part or end (and those at FlatWidth)
+    // flattened into arrays that a line walks.
     struct BuildNode
     {
         std::map<unsigned char, std::unique_ptr<BuildNode>> children;
-        Mask ends {};
+        Mask all {};
+        Mask free {};
         bool hasEnds = false;
     };
     BuildNode root;
+    m_tests.resize(m_rules.size());
     for (std::size_t index = 0; index < m_rules.size(); ++index) {
         const LineRule &rule = m_rules[index];
+        m_tests[index] = rule.test;
         if (!rule.byName && (rule.test == nullptr || rule.lineOnly))
             setBit(m_lineOnly, index);
         if (rule.byName) {
             setBit(m_byName, index);
             continue;
         }
+        // A rule of phrases alone holds exactly when the walk finds one of them, within the
+        // line's unquoted start unless the phrase holds an apostrophe (as StartsWith has it).
+        const bool exact = rule.test == nullptr;
+        if (exact)
+            setBit(m_exact, index);
         bool keyed = false;
         for (std::string_view phrase : rule.starts) {
             if (phrase.empty())
                 continue;
             keyed = true;
+            m_shortPhrases = m_shortPhrases || phrase.size() < FlatWidth;
             BuildNode *node = &root;
             for (char c : platform::lowerCase(phrase)) {
                 auto &child = node->children[static_cast<unsigned char>(c)];
@@ -80,82 +131,154 @@ void RuleDispatch::build()
                     child = std::make_unique<BuildNode>();
                 node = child.get();
             }
-            setBit(node->ends, index);
+            setBit(node->all, index);
+            if (!exact || phrase.find('\'') != std::string_view::npos)
+                setBit(node->free, index);
             node->hasEnds = true;
         }
-        if (!keyed)
+        // A rule of phrases alone without a phrase never holds: it is never a candidate.
+        if (!keyed && !exact)
             setBit(m_always, index);
     }
 
-    // Breadth first, so that each node's edges lie together.
-    std::vector<const BuildNode *> order { &root };
+    // Breadth first, so that each node's children lie together.
+    struct Kept
+    {
+        const BuildNode *node;
+        std::string prefix;
+    };
+    std::vector<Kept> order;
+    order.push_back({ &root, std::string() });
+    m_children.assign(256, 0); // the row of the nodes without edges
     m_nodes.emplace_back();
+    m_all.emplace_back();
+    m_free.emplace_back();
     for (std::size_t at = 0; at < order.size(); ++at) {
-        const BuildNode *node = order[at];
-        Node &flat = m_nodes[at];
-        if (node->hasEnds) {
-            flat.ends = static_cast<std::int32_t>(m_endMasks.size());
-            m_endMasks.push_back(node->ends);
+        const BuildNode *node = order[at].node;
+        const std::string prefix = order[at].prefix;
+        m_nodes[at].depth = static_cast<std::uint32_t>(prefix.size());
+        m_nodes[at].prefixAt = static_cast<std::uint32_t>(m_prefixes.size());
+        m_prefixes += prefix;
+        if (!node->children.empty()) {
+            m_nodes[at].row = static_cast<std::uint32_t>(m_children.size() / 256);
+            m_children.resize(m_children.size() + 256, 0);
         }
-        flat.firstEdge = static_cast<std::uint32_t>(m_edges.size());
-        flat.edgeCount = static_cast<std::uint32_t>(node->children.size());
-        const bool dense = node->children.size() >= DenseEdges;
-        if (dense) {
-            m_nodes[at].dense = static_cast<std::int32_t>(m_dense.size());
-            m_dense.emplace_back().fill(0);
-        }
-        for (const auto &[byte, child] : node->children) {
-            if (dense)
-                m_dense.back()[byte] = static_cast<std::uint32_t>(order.size());
-            m_edges.push_back({ byte, static_cast<std::uint32_t>(order.size()) });
-            order.push_back(child.get());
+        for (const auto &[byte, first] : node->children) {
+            if (order.size() > 0xffff)
+                throw std::length_error("rule table's phrases too many for its dispatch");
+            m_children[std::size_t(m_nodes[at].row) * 256 + byte] = static_cast<std::uint16_t>(order.size());
+            // Down to the next node where phrases part or end, or that the flat step reaches.
+            std::string path = prefix + char(byte);
+            const BuildNode *kept = first.get();
+            while (!kept->hasEnds && kept->children.size() == 1 && path.size() != FlatWidth) {
+                const auto &only = *kept->children.begin();
+                path += char(only.first);
+                kept = only.second.get();
+            }
+            Mask all = m_all[at];
+            Mask free = m_free[at];
+            orInto(all, kept->all);
+            orInto(free, kept->free);
+            order.push_back({ kept, std::move(path) });
             m_nodes.emplace_back();
+            m_all.push_back(all);
+            m_free.push_back(free);
         }
     }
+
+    // The flat step: a multiplier that puts every node at FlatWidth in a slot of its own.
+    std::vector<std::uint32_t> flatNodes;
+    for (std::uint32_t n = 0; n < m_nodes.size(); ++n) {
+        if (m_nodes[n].depth == FlatWidth)
+            flatNodes.push_back(n);
+    }
+    unsigned bits = 4;
+    while ((std::size_t(1) << bits) < 2 * flatNodes.size())
+        ++bits;
+    std::uint32_t seed = 0x9e3779b9u;
+    for (int tries = 0;; ++tries) {
+        if (tries == 1000) {
+            tries = 0;
+            ++bits;
+            if (bits > 20)
+                throw std::logic_error("no collision-free flat step for the dispatch");
+        }
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t multiplier = seed | 1u;
+        const unsigned shift = 32 - bits;
+        std::vector<FlatSlot> slots(std::size_t(1) << bits);
+        bool clash = false;
+        for (std::uint32_t n : flatNodes) {
+            const std::uint32_t key = load32(m_prefixes.data() + m_nodes[n].prefixAt);
+            FlatSlot &slot = slots[(key * multiplier) >> shift];
+            if (slot.node != 0) {
+                clash = true;
+                break;
+            }
+            slot = { key, n };
+        }
+        if (!clash) {
+            m_flat = std::move(slots);
+            m_flatMultiplier = multiplier;
+            m_flatShift = shift;
+            break;
+        }
+    }
+}
+
+std::uint32_t RuleDispatch::walk(const char *lower, std::size_t limit, std::uint32_t node) const
+{
+    std::size_t pos = m_nodes[node].depth;
+    if (node == 0 && limit >= FlatWidth) {
+        const std::uint32_t key = load32(lower);
+        const FlatSlot &slot = m_flat[(key * m_flatMultiplier) >> m_flatShift];
+        if (slot.key == key && slot.node != 0) {
+            node = slot.node;
+            pos = FlatWidth;
+        } else if (!m_shortPhrases) {
+            return 0; // no phrase starts so
+        }
+    }
+    while (pos < limit) {
+        const std::uint32_t next
+            = m_children[std::size_t(m_nodes[node].row) * 256 + static_cast<unsigned char>(lower[pos])];
+        if (next == 0)
+            break;
+        const Node &to = m_nodes[next];
+        if (to.depth > limit || !sameBytes(lower, m_prefixes.data() + to.prefixAt, pos + 1, to.depth))
+            break;
+        node = next;
+        pos = to.depth;
+    }
+    return node;
 }
 
 RuleDispatch::Mask RuleDispatch::keyed(const RuleLine &line) const
 {
-    Mask candidates = m_always;
     const std::string_view lower = line.lower();
-    std::uint32_t node = 0;
-    for (char c : lower) {
-        const Node &at = m_nodes[node];
-        if (at.dense >= 0) {
-            node = m_dense[static_cast<std::size_t>(at.dense)][static_cast<unsigned char>(c)];
-            if (node == 0) // the root is no one's child
-                break;
-        } else {
-            const Edge *edge = m_edges.data() + at.firstEdge;
-            const Edge *end = edge + at.edgeCount;
-            while (edge != end && edge->byte != static_cast<unsigned char>(c))
-                ++edge;
-            if (edge == end)
-                break;
-            node = edge->child;
-        }
-        const std::int32_t ends = m_nodes[node].ends;
-        if (ends >= 0) {
-            const Mask &mask = m_endMasks[static_cast<std::size_t>(ends)];
-            for (std::size_t w = 0; w < candidates.size(); ++w)
-                candidates[w] |= mask[w];
-        }
+    const std::size_t unquoted = std::min(line.unquotedLength(), lower.size());
+    // The phrases without an apostrophe count within the unquoted start only.
+    std::uint32_t node = walk(lower.data(), unquoted, 0);
+    Mask candidates = m_always;
+    orInto(candidates, m_all[node]);
+    if (unquoted < lower.size()) {
+        node = walk(lower.data(), lower.size(), node);
+        orInto(candidates, m_free[node]);
     }
     return candidates;
 }
 
-int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
+int RuleDispatch::firstHolding(
+    const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const
 {
-    Mask candidates = keyed(line);
-    if (line.startsWithName()) {
-        for (std::size_t w = 0; w < candidates.size(); ++w)
-            candidates[w] |= m_byName[w];
-    }
     for (std::size_t w = 0; w < candidates.size(); ++w) {
         std::uint64_t bits = candidates[w];
         while (bits) {
             const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            if (ruleHolds(m_rules[index], run, line))
+            if ((decided[w] >> (index % 64) & 1) != 0)
+                return static_cast<int>(index);
+            const RuleTest test = m_tests[index];
+            if (test ? test(run, line) : ruleHolds(m_rules[index], run, line))
                 return static_cast<int>(index);
             bits &= bits - 1;
         }
@@ -163,45 +286,41 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
     return -1;
 }
 
+int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
+{
+    Mask candidates = keyed(line);
+    if (line.startsWithName())
+        orInto(candidates, m_byName);
+    return firstHolding(run, line, candidates, m_exact);
+}
+
 RuleDispatch::Mask RuleDispatch::candidatesAhead(const RunState &run, const RuleLine &line) const
 {
     const Mask candidates = keyed(line);
+    Mask lineOnly = candidates;
+    for (std::size_t w = 0; w < lineOnly.size(); ++w)
+        lineOnly[w] &= m_lineOnly[w];
+    const int holds = firstHolding(run, line, lineOnly, m_exact);
+    // The rules that the run tries, up to the first that reads the line alone and holds.
+    const std::size_t stop = holds < 0 ? MaxRules : static_cast<std::size_t>(holds);
     Mask ahead {};
-    for (std::size_t w = 0; w < candidates.size(); ++w) {
-        std::uint64_t bits = candidates[w];
-        while (bits) {
-            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            bits &= bits - 1;
-            const std::uint64_t bit = std::uint64_t(1) << (index % 64);
-            if ((m_lineOnly[w] & bit) == 0) {
-                ahead[w] |= bit; // tried by the run
-            } else if (ruleHolds(m_rules[index], run, line)) {
-                ahead[w] |= bit; // no later rule is reached
-                return ahead;
-            }
-        }
+    for (std::size_t w = 0; w * 64 < stop; ++w) {
+        ahead[w] = candidates[w] & ~m_lineOnly[w];
+        if (stop < (w + 1) * 64)
+            ahead[w] &= (std::uint64_t(1) << (stop % 64)) - 1;
     }
+    if (holds >= 0)
+        setBit(ahead, stop);
     return ahead;
 }
 
 int RuleDispatch::firstRule(const RunState &run, const RuleLine &line, const Mask &ahead) const
 {
     Mask candidates = ahead;
-    if (line.startsWithName()) {
-        for (std::size_t w = 0; w < candidates.size(); ++w)
-            candidates[w] |= m_byName[w];
-    }
-    for (std::size_t w = 0; w < candidates.size(); ++w) {
-        std::uint64_t bits = candidates[w];
-        while (bits) {
-            const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            // A rule whose test reads the line alone is among the candidates only when it holds.
-            if ((m_lineOnly[w] >> (index % 64) & 1) != 0 || ruleHolds(m_rules[index], run, line))
-                return static_cast<int>(index);
-            bits &= bits - 1;
-        }
-    }
-    return -1;
+    if (line.startsWithName())
+        orInto(candidates, m_byName);
+    // A rule whose test reads the line alone is among the candidates only when it holds.
+    return firstHolding(run, line, candidates, m_lineOnly);
 }
 
 int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)

@@ -159,15 +159,22 @@ void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t 
 
 void RuleLine::findName(std::string_view characterName)
 {
+    // Compared with the text, not its lower-cased copy: the run has just copied the text, while
+    // the copy may have been made ahead on another thread and be cold here. The length and the
+    // first byte turn nearly every line away before the name is looked at further (the
+    // lower-cased name is kept while the name stays the same).
+    const std::size_t size = characterName.size();
+    if (size == 0 || m_text.size() < size || folded(m_text[0]) != folded(characterName[0])) {
+        m_startsWithName = size == 0;
+        return;
+    }
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);
     }
-    // The first byte turns nearly every line away without a call.
-    const std::size_t size = m_lowerName.size();
-    m_startsWithName = size == 0
-        || (m_lower.size() >= size && m_lower[0] == m_lowerName[0]
-            && std::memcmp(m_lower.data(), m_lowerName.data(), size) == 0);
+    m_startsWithName = true;
+    for (std::size_t i = 1; i < size && m_startsWithName; ++i)
+        m_startsWithName = folded(m_text[i]) == m_lowerName[i];
 }
 
 bool StartsWith(const RuleLine &line, std::string_view phrase)
