@@ -6,6 +6,7 @@
 // holds takes the line.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -34,6 +35,10 @@ struct LineRule
     // The test reads the line alone, never the run: it may be tried ahead, on a worker thread,
     // while the run is at an earlier line. (A test without its phrases' test reads the line alone.)
     bool lineOnly = false;
+    // For a *contains* rule whose test holds exactly when the line holds one phrase of its table's
+    // phrase set (the set a RuleDispatch is given a finder for): that phrase's bit, else 0. The
+    // dispatch then answers the test from the set, found once for all such rules of a line.
+    std::uint32_t phrase = 0;
     RuleEffect effect = nullptr;
     // Line texts (after the time stamp) that this rule takes first, read with the character named
     // RuleSampleCharacter.

@@ -83,13 +83,25 @@ bool RuleHolds(const LineRule &rule, const RunState &run, const RuleLine &line)
     return ruleHolds(rule, run, line);
 }
 
-RuleDispatch::RuleDispatch(RuleTable rules)
+RuleDispatch::RuleDispatch(RuleTable rules, PhraseSetOf phrases)
     : m_rules(rules)
+    , m_phrases(phrases)
 {
     if (rules.size() > MaxRules)
         throw std::length_error("rule table too long for its dispatch");
     build();
 }
+
+namespace {
+
+// A rule answered from the phrase set names one bit, keeps its test (trying every rule in order
+// uses it), is no rule of the name, and its table has a finder for the set.
+bool badPhraseRule(const LineRule &rule, RuleDispatch::PhraseSetOf phrases)
+{
+    return std::popcount(rule.phrase) != 1 || rule.test == nullptr || rule.byName || phrases == nullptr;
+}
+
+} // namespace
 
 void RuleDispatch::build()
 {
@@ -107,6 +119,12 @@ void RuleDispatch::build()
     for (std::size_t index = 0; index < m_rules.size(); ++index) {
         const LineRule &rule = m_rules[index];
         m_tests[index] = rule.test;
+        if (rule.phrase != 0) {
+            if (badPhraseRule(rule, m_phrases))
+                throw std::logic_error("a rule of a phrase bit needs one bit, a test and a phrase finder");
+            setBit(m_byPhrase, index);
+            setBit(m_rulesOfPhrase[static_cast<std::size_t>(std::countr_zero(rule.phrase))], index);
+        }
         if (!rule.byName && (rule.test == nullptr || rule.lineOnly))
             setBit(m_lineOnly, index);
         if (rule.byName) {
@@ -271,12 +289,32 @@ RuleDispatch::Mask RuleDispatch::keyed(const RuleLine &line) const
 int RuleDispatch::firstHolding(
     const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const
 {
+    // The rules answered from the line's phrase set that do not hold, once the first of them is
+    // reached: the set is found then, once for all of them.
+    Mask failing {};
+    bool phrasesFound = false;
     for (std::size_t w = 0; w < candidates.size(); ++w) {
-        std::uint64_t bits = candidates[w];
+        std::uint64_t bits = candidates[w] & ~failing[w];
         while (bits) {
             const std::size_t index = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            if ((decided[w] >> (index % 64) & 1) != 0)
+            const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+            if ((decided[w] & bit) != 0)
                 return static_cast<int>(index);
+            if ((m_byPhrase[w] & bit) != 0) {
+                if (!phrasesFound) {
+                    phrasesFound = true;
+                    const std::uint32_t found = m_phrases(line);
+                    Mask holding {};
+                    for (std::uint32_t rest = found; rest != 0; rest &= rest - 1)
+                        orInto(holding, m_rulesOfPhrase[static_cast<std::size_t>(std::countr_zero(rest))]);
+                    for (std::size_t v = 0; v < failing.size(); ++v)
+                        failing[v] = m_byPhrase[v] & ~holding[v];
+                }
+                if ((failing[w] & bit) == 0)
+                    return static_cast<int>(index);
+                bits &= ~failing[w];
+                continue;
+            }
             const RuleTest test = m_tests[index];
             if (test ? test(run, line) : ruleHolds(m_rules[index], run, line))
                 return static_cast<int>(index);

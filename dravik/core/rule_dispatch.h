@@ -26,8 +26,13 @@ namespace dravik {
 class RuleDispatch
 {
 public:
-    // A table of at most MaxRules rules; one dispatch serves every run.
-    explicit RuleDispatch(RuleTable rules);
+    // The set of phrases of the table's *contains* rules found in a line, a bit each
+    // (LineRule::phrase).
+    using PhraseSetOf = std::uint32_t (*)(const RuleLine &line);
+
+    // A table of at most MaxRules rules; one dispatch serves every run. phrases: the finder of
+    // the rules' phrase set, needed when a rule names a phrase bit.
+    explicit RuleDispatch(RuleTable rules, PhraseSetOf phrases = nullptr);
 
     static constexpr std::size_t MaxRules = 128;
     // A set of the table's rules, a bit each.
@@ -92,6 +97,9 @@ private:
     Mask m_exact {}; // the rules that are their phrases alone
     Mask m_lineOnly {}; // the rules whose test reads the line alone
     std::vector<RuleTest> m_tests; // by rule, null for a rule tested by ruleHolds
+    PhraseSetOf m_phrases = nullptr;
+    Mask m_byPhrase {}; // the rules answered from the line's phrase set
+    std::array<Mask, 32> m_rulesOfPhrase {}; // those rules by their phrase's bit
 };
 
 // Index of the first rule of the table whose test holds, trying every rule in order; -1 when none.

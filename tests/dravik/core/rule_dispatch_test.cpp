@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,17 @@ bool holdsZoneLetter(const RunState &run, const RuleLine &line)
     return ContainsUnquoted(line, run.facts.CurrentZone.substr(0, 1)) > 0;
 }
 
+bool holdsX(const RunState &, const RuleLine &line)
+{
+    return ContainsUnquoted(line, "x") > 0;
+}
+
+// The phrase set of the rules answered from it: "q" (bit 1) and "x" (bit 2).
+std::uint32_t edgePhrases(const RuleLine &line)
+{
+    return (ContainsUnquoted(line, "q") > 0 ? 1u : 0u) | (ContainsUnquoted(line, "x") > 0 ? 2u : 0u);
+}
+
 bool youSayQuiet(const RunState &run, const RuleLine &line)
 {
     return StartsWith(line, "you s") && run.facts.CharacterName.size() > 2;
@@ -54,6 +66,7 @@ const LineRule EdgeRules[] = {
     { .number = 6, .starts = { "\xc9t\xe9 " } },
     { .number = 7, .byName = true, .test = &nameHits },
     { .number = 8, .test = &holdsQ, .lineOnly = true },
+    { .number = 81, .test = &holdsX, .lineOnly = true, .phrase = 2 },
     { .number = 9, .test = &holdsZoneLetter },
     { .number = 10, .starts = { "you s" }, .test = &youSayQuiet },
     { .number = 11, .starts = { "You say, 'hi" } },
@@ -64,6 +77,8 @@ const LineRule EdgeRules[] = {
     { .number = 16, .starts = { "d", "e", "f" } },
     { .number = 17, .starts = { "g", "h", "i'" } },
     { .number = 18, .starts = { "abcdefghijklmnopq", "abcdefghijklmnopqrstuvw" } },
+    { .number = 19, .test = &holdsQ, .lineOnly = true, .phrase = 1 },
+    { .number = 20, .test = &holdsX, .lineOnly = true, .phrase = 2 },
 };
 // clang-format on
 
@@ -102,7 +117,7 @@ std::vector<std::string> edgeLines()
 
 TEST(RuleDispatch, PicksTheRuleThatTryingEveryRuleInOrderPicksAtItsEdges)
 {
-    const RuleDispatch dispatch(EdgeRules);
+    const RuleDispatch dispatch(EdgeRules, &edgePhrases);
     const std::vector<std::string> lines = edgeLines();
     for (const char *name : { "Bob", "", "ab", "A 'x" }) {
         for (const char *zone : { "Qeynos", "'" }) {
@@ -124,6 +139,13 @@ TEST(RuleDispatch, PicksTheRuleThatTryingEveryRuleInOrderPicksAtItsEdges)
             EXPECT_EQ(disagreements, 0);
         }
     }
+}
+
+TEST(RuleDispatch, RulesOfAPhraseBitNeedItsFinder)
+{
+    EXPECT_THROW(RuleDispatch { EdgeRules }, std::logic_error);
+    const LineRule twoBits[] = { { .number = 1, .test = &holdsQ, .lineOnly = true, .phrase = 3 } };
+    EXPECT_THROW((RuleDispatch { twoBits, &edgePhrases }), std::logic_error);
 }
 
 } // namespace
