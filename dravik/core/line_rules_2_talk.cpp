@@ -28,22 +28,32 @@ void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
 }
 
 // gYAttacks and gMAttacks: Misses, Hits, Max Damage.
-void countHit(StatTable &attacks, const std::string &name, const std::string &damage)
+void countHit(StatTable &attacks, std::string_view name, const std::string &damage)
 {
     if (const int row = FindRow(attacks, name)) {
         plusOne(attacks, row, 2);
         raiseMaximum(attacks, row, damage);
     } else {
-        AppendRow(attacks, { name, "0", "1", damage });
+        attacks.appendCells({ name, "0", "1", damage });
     }
 }
 
-void countMiss(StatTable &attacks, const std::string &name)
+void countMiss(StatTable &attacks, std::string_view name)
 {
     if (const int row = FindRow(attacks, name))
         plusOne(attacks, row, 1);
     else
-        AppendRow(attacks, { name, "1", "0", "?" });
+        attacks.appendCells({ name, "1", "0", "?" });
+}
+
+// Capitalize(text), turning text itself into the result.
+void capitalizeInPlace(std::string &text)
+{
+    if (text.empty())
+        return;
+    if (text.size() > 256)
+        text.resize(256);
+    text.front() = platform::upperChar(text.front());
 }
 
 // A lower-case phrase and the index of its least common byte, where a search looks first.
@@ -154,7 +164,8 @@ void ownMelee(RunState &run)
         run.SpecialAttack.clear();
         return;
     }
-    std::string name = Capitalize(verb);
+    std::string &name = verb;
+    capitalizeInPlace(name);
     if (!run.SpecialAttack.empty())
         name += " (" + TitleCase(run.SpecialAttack) + ")";
     if (!name.empty()
@@ -181,9 +192,9 @@ void consider(RunState &run, std::string_view nameEnd, const std::string &word)
     if (const int row = FindRow(cons, npc)) {
         cons.setCell(row, 0, npc);
         cons.setCell(row, 1, word);
-        cons.setCell(row, 2, MergeZone(cons.cell(row, 2), run.facts.CurrentZone));
+        MergeZoneInCell(cons, row, 2, run.facts.CurrentZone);
     } else {
-        AppendRow(cons, { npc, word, MergeZone(std::string(), run.facts.CurrentZone) });
+        cons.appendCells({ npc, word, NewZoneList(run.facts.CurrentZone) });
     }
 }
 
@@ -226,9 +237,8 @@ void mobHit(RunState &run)
         // No quoted speech: the lower-cased line is searched as it is.
         const std::string_view before = text.substr(0, you);
         const std::size_t blank = before.rfind(' ');
-        verb = Capitalize(std::string(blank == std::string_view::npos || blank + 1 == before.size()
-                ? before
-                : before.substr(blank + 1)));
+        verb.assign(blank == std::string_view::npos || blank + 1 == before.size() ? before : before.substr(blank + 1));
+        capitalizeInPlace(verb);
         const std::string_view rest = text.substr(you + 9, MaxRestLength); // from character P + 9
         const std::size_t points = findLower(line.lower().substr(you + 9, rest.size()), Points);
         if (points != std::string_view::npos)
@@ -257,7 +267,8 @@ void mobMissed(RunState &run)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
-    const std::string verb = Capitalize(CutAt(FromCharacter(run.LineText, p + 10), " YOU, but misses"));
+    std::string verb(CutAtView(FromCharacterView(run.LineText, p + 10), " YOU, but misses"));
+    capitalizeInPlace(verb);
     countMiss(run.tables[TableId::gMAttacks], verb);
 }
 
@@ -266,12 +277,12 @@ namespace {
 // Rules 114-116: the vendor's row, and the zone where it was met.
 void keepVendor(RunState &run, std::string_view before)
 {
-    const std::string vendor = UpToWhole(run.LineText, before);
+    const std::string_view vendor = UpToWholeView(run.LineText, before);
     StatTable &vendors = run.tables[TableId::gVendors];
     if (const int row = FindRow(vendors, vendor))
-        vendors.setCell(row, 3, MergeZone(vendors.cell(row, 3), run.facts.CurrentZone));
+        MergeZoneInCell(vendors, row, 3, run.facts.CurrentZone);
     else
-        AppendRow(vendors, { vendor, "0", "0", MergeZone(std::string(), run.facts.CurrentZone) });
+        vendors.appendCells({ vendor, "0", "0", NewZoneList(run.facts.CurrentZone) });
 }
 
 // The price and the item of "That'll be <money> for the <item>'." and its two other forms.

@@ -76,6 +76,8 @@ StatTable::RowId StatTable::newRow()
 
 StatTable::RowId StatTable::idOfRow(int row) const
 {
+    if (row == m_recentRow && m_recentLayout == m_layout)
+        return m_recentId;
     return m_sequence.at(row - 1);
 }
 
@@ -130,6 +132,10 @@ std::vector<const std::vector<std::string> *> StatTable::dataRows() const
 void StatTable::setFirstCell(int row, std::string_view text)
 {
     const RowId id = idOfRow(row);
+    // Writers rewrite a found row's name with the spelling they hold, mostly the same one: then
+    // neither the key nor the rows change, and what lookups found still holds.
+    if (m_rows[id][0] == text)
+        return;
     m_rows[id][0] = text;
     ++m_layout;
     std::string key = platform::lowerCase(text);
@@ -259,13 +265,21 @@ int StatTable::findRow(std::string_view name) const
     }
     // Rules look the same few names up again and again, with only cells written in between.
     FoundRow &slot = m_found[slotOf(m_lookupKey)];
-    if (slot.layout == m_layout && slot.row > 0 && slot.key == m_lookupKey)
+    if (slot.layout == m_layout && slot.row > 0 && slot.key == m_lookupKey) {
+        m_recentRow = slot.row;
+        m_recentId = slot.id;
+        m_recentLayout = m_layout;
         return slot.row;
+    }
     const int row = rowOfKey(m_lookupKey);
     if (row > 0) {
         slot.key = m_lookupKey;
         slot.row = row;
+        slot.id = m_sequence.at(row - 1);
         slot.layout = m_layout;
+        m_recentRow = row;
+        m_recentId = slot.id;
+        m_recentLayout = m_layout;
     }
     return row;
 }
@@ -286,7 +300,18 @@ void StatTable::setLastRowCell(int column, std::string_view text)
 
 void StatTable::appendRow(const std::vector<std::string> &cells)
 {
-    const std::string name = cells.empty() ? std::string() : cells.front();
+    appendRange(cells.data(), cells.data() + cells.size());
+}
+
+void StatTable::appendCells(std::initializer_list<std::string_view> cells)
+{
+    appendRange(cells.begin(), cells.end());
+}
+
+template<typename Cell> void StatTable::appendRange(const Cell *first, const Cell *last)
+{
+    const auto count = static_cast<std::size_t>(last - first);
+    const std::string name = count == 0 ? std::string() : std::string(first[0]);
     if (m_hasRows && m_ordered) {
         std::string key = platform::lowerCase(name);
         const std::uint64_t prefix = prefixOf(key);
@@ -297,8 +322,8 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
             // that sorts after it: insert it there directly.
             const RowId id = newRow();
             std::vector<std::string> &row = m_rows[id];
-            for (std::size_t c = 0; c < cells.size() && c < row.size(); ++c)
-                row[c] = cells[c];
+            for (std::size_t c = 0; c < count && c < row.size(); ++c)
+                row[c] = first[c];
             setKey(id, std::move(key));
             m_sequence.insert(index, id);
             ++m_version;
@@ -317,8 +342,8 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
         ++m_version;
         ++m_layout;
     }
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        setLastRowCell(static_cast<int>(c), cells[c]);
+    for (std::size_t c = 0; c < count; ++c)
+        setLastRowCell(static_cast<int>(c), first[c]);
     placeRow(name);
     m_hasRows = true;
 }
@@ -336,6 +361,7 @@ void StatTable::placeRow(std::string_view name)
         if (carried < other) {
             carried = other;
             m_sequence.swap(r - 1, b - 1);
+            ++m_layout; // before any further row lookup
         }
     }
     ++m_version;

@@ -1,5 +1,7 @@
 #include "dravik/core/text_helpers.h"
 
+#include "dravik/core/rule_text.h"
+
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
@@ -30,6 +32,16 @@ std::string StripItemLink(const std::string &text)
     std::string work = platform::copy(text, 9, 255);
     if (!work.empty() && work.back() == LinkMark)
         work.pop_back();
+    return work;
+}
+
+std::string_view StripItemLinkView(std::string_view text)
+{
+    if (text.empty() || text.front() != LinkMark)
+        return text;
+    std::string_view work = FromCharacterView(text, 9);
+    if (!work.empty() && work.back() == LinkMark)
+        work.remove_suffix(1);
     return work;
 }
 
@@ -192,6 +204,25 @@ bool PlayedIsStale(const std::string &asOfDate, const std::string &lastDate)
     const bool sameYear = platform::copy(asOfDate, 8, 4) == platform::copy(lastDate, 8, 4);
     const bool sameMonth = platform::copy(asOfDate, 4, 3) == platform::copy(lastDate, 4, 3);
     return !(sameYear && sameMonth && lastDay - asOfDay <= 3);
+}
+
+std::string_view FromCharacterView(std::string_view text, int n)
+{
+    // At most 255 characters, as every rest of a text.
+    const std::size_t from = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
+    return from >= text.size() ? std::string_view() : text.substr(from, MaxRestLength);
+}
+
+std::string_view CutAtView(std::string_view text, std::string_view d)
+{
+    const int p = kst::PosNoCaseUnquoted(d, text);
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : text;
+}
+
+std::string_view UpToWholeView(std::string_view text, std::string_view d)
+{
+    const int p = kst::PosNoCase(d, text);
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : std::string_view();
 }
 
 } // namespace dravik

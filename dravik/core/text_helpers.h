@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dravik {
 
 // The item name out of the game's link framing: character 18, seven characters of link data,
 // the name, character 18. A text that does not start with character 18 comes back unchanged.
 std::string StripItemLink(const std::string &text);
+// The same as a view into text.
+std::string_view StripItemLinkView(std::string_view text);
 
 // "12 platinum, 3 gold, 4 silver, 5 copper" in copper pieces; missing units count nothing, an
 // amount preceded by other words reads as 0.
@@ -54,5 +57,11 @@ std::string StripExtension(const std::string &fileName);
 // Whether a played time recorded on asOfDate is stale by lastDate (both display dates): fresh
 // only within the same month and year and at most three days on.
 bool PlayedIsStale(const std::string &asOfDate, const std::string &lastDate);
+
+// Views of the work texts of the phrase rules, for the effects that only read them: the same
+// texts as FromCharacter, CutAt and UpToWhole give (rule_text.h), as long as text lives.
+std::string_view FromCharacterView(std::string_view text, int n);
+std::string_view CutAtView(std::string_view text, std::string_view d);
+std::string_view UpToWholeView(std::string_view text, std::string_view d);
 
 } // namespace dravik
