@@ -64,7 +64,7 @@ void writeTheLine(RunState &run)
 {
     if (!run.options.xCompatible())
         return; // the line is not even put together
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
 }
 
 void languageImproved(RunState &run)
@@ -77,7 +77,7 @@ void languageImprovedUnnamed(RunState &run)
 {
     // Kept with the language named, so that a later run reads it by rule 1.
     run.WriteCompatible(
-        run.NewLog, run.TimeStamp + " " + run.LineText + " (" + run.CurrentLanguage + ")", run.LinesWritten);
+        run.NewLog, run.stampedLine() + " (" + run.CurrentLanguage + ")", run.LinesWritten);
     languageRow(run, run.CurrentLanguage);
 }
 
@@ -189,7 +189,7 @@ void characterSaved(RunState &run)
     // The name before the blank and "saved.", found with letter case counting.
     const std::int64_t q = platform::pos("saved.", run.LineText);
     const std::string name = q > 0 ? FirstCharacters(run.LineText, int(q) - 2) : std::string();
-    const std::string line = run.TimeStamp + " " + run.LineText;
+    const std::string line = run.stampedLine();
     // Smallest mode keeps the first of these lines too: it names the character of the log.
     if (!run.SavedLineWritten)
         run.WriteNewLog(run.NewLog, line, run.LinesWritten);

@@ -213,8 +213,7 @@ void ProcessRun::readLines()
         const PreparedLine &prepared = run.Log.prepared();
         const std::string_view text = line.substr(prepared.textStart);
         run.setPreparedLineText(text);
-        // A line in a language only sets the language memory; no block sees it. The test reads the
-        // line rather than the fresh copy in LineText, which would cost a stall on every line.
+        // A line in a language only sets the language memory; no block sees it.
         if (!(prepared.mayBeLanguage && FindLanguageLine(text, run.CurrentLanguage)))
             offerLine(m_blocks, run, std::make_index_sequence<std::tuple_size_v<RuleBlockTable>>());
         run.letWindowWork();

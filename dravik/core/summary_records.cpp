@@ -253,7 +253,7 @@ bool ReadSummaryRecord(RunState &run)
     const SummaryRecord record = ParseSummaryRecord(run.LineText);
 
     if (run.options.xCompatible() && record.key != "Start of File" && record.key != "End of File") {
-        run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+        run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
         if (!run.CompatibleWarned) {
             run.status.warning("WARNING: Some log data may not be compatible with other log parsers!");
             run.CompatibleWarned = true;

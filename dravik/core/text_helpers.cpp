@@ -139,7 +139,7 @@ std::string TitleCase(const std::string &text)
     }
 }
 
-bool IsProperName(const std::string &text)
+bool IsProperName(std::string_view text)
 {
     const auto p = platform::pos(" ", text);
     if (p == 0)

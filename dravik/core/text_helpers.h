@@ -42,7 +42,7 @@ std::string TitleCase(const std::string &text);
 
 // Two or more words, the first not "a"/"the" (any case), and neither character 1 nor the first
 // character of the second word a lower-case letter.
-bool IsProperName(const std::string &text);
+bool IsProperName(std::string_view text);
 
 // The text itself when it reads as an integer (or is exactly "0"), else "?".
 std::string NumberOrUnknown(const std::string &text);

@@ -27,7 +27,7 @@ char folded(char c)
 // at(sub, text) == 1, looking at the text's start only (nearly every line of a log is asked):
 // sub begins the text, letter case ignored, and no quoted speech (a blank-apostrophe pair) begins
 // before sub ends, unless sub holds an apostrophe itself.
-bool startsWith(std::string_view sub, const std::string &text)
+bool startsWith(std::string_view sub, std::string_view text)
 {
     if (sub.empty() || sub.size() > text.size())
         return false;
@@ -53,7 +53,7 @@ std::string between(const std::string &text, std::int64_t first, std::int64_t fi
 
 } // namespace
 
-bool IsWhoHeader(const std::string &text)
+bool IsWhoHeader(std::string_view text)
 {
     // Nearly every line of a log comes here, so a line whose first letter fits no header costs one test.
     if (text.empty())

@@ -141,7 +141,8 @@ bool TakeWhoList(RunState &run)
 {
     if (!IsWhoHeader(run.LineText))
         return false;
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
+    run.keepLineText(); // the list's last line may leave it as it is
     if (!run.logAtEnd()) {
         std::string dashes; // read and counted, nothing else
         if (!run.readNextLine(dashes) && run.StopRequested)
@@ -167,7 +168,7 @@ void CommitPlayerListWhenDue(RunState &run, std::chrono::steady_clock::time_poin
     ListWriter(run).commitWhenDue(now);
 }
 
-std::optional<std::string> ClosingLineZone(const std::string &text)
+std::optional<std::string> ClosingLineZone(std::string_view text)
 {
     if (PosUnquoted("There are ", text) != 1)
         return std::nullopt;

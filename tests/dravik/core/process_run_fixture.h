@@ -209,7 +209,7 @@ inline bool saveTell(RunState &run)
 {
     if (run.LineText.find(" tells you, '") == std::string::npos)
         return false;
-    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
+    run.WriteChat(run.NewChat, run.options.xTell, run.stampedLine(), run.ChatLinesWritten);
     return true;
 }
 

@@ -32,10 +32,10 @@ Seen seen;
 
 template<int N> bool recordingBlock(RunState &run)
 {
-    seen.calls.push_back("block " + std::to_string(N) + ": " + run.LineText);
+    seen.calls.push_back("block " + std::to_string(N) + ": " + std::string(run.LineText));
     if (N == 1) {
         seen.timeStamps.push_back(run.TimeStamp);
-        seen.lineTexts.push_back(run.LineText);
+        seen.lineTexts.emplace_back(run.LineText);
         seen.languages.push_back(run.CurrentLanguage);
     }
     // Block 2 takes the lines meant for it, block 4 every line that reaches it.
@@ -267,7 +267,7 @@ bool keepZoneLine(RunState &run)
 {
     if (run.LineText.rfind("You have entered ", 0) != 0)
         return false;
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
     return true;
 }
 
