@@ -23,7 +23,12 @@ std::string damageBeforePoints(std::string_view text)
 // included, reads as 0).
 void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
 {
-    if (platform::strToIntDef(damage, 0) >= platform::strToIntDef(attacks.cell(row, 3), 0))
+    // strToIntDef(text, 0), read quickly where the text is a plain count, as nearly all are.
+    const auto value = [](std::string_view text) -> std::int64_t {
+        std::int64_t plain = 0;
+        return ReadPlainCount(text, plain) ? plain : platform::strToIntDef(text, 0);
+    };
+    if (value(damage) >= value(attacks.cell(row, 3)))
         attacks.setCell(row, 3, damage);
 }
 

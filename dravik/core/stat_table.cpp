@@ -11,6 +11,23 @@ namespace {
 
 const std::string NoText;
 
+char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether name lower-cased is key.
+bool equalsFolded(const std::string &key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (key[i] != folded(name[i]))
+            return false;
+    }
+    return true;
+}
+
 // The first eight bytes of a key, big-endian, zero-padded: most key comparisons end here, without
 // touching the key text. Equal prefixes say nothing and leave the decision to the whole keys.
 std::uint64_t prefixOf(const std::string &key)
@@ -257,20 +274,19 @@ int StatTable::rowOfKey(const std::string &key) const
 
 int StatTable::findRow(std::string_view name) const
 {
-    // Lower-cased into a buffer the table keeps: a lookup allocates nothing once it has grown.
-    m_lookupKey.assign(name);
-    for (char &c : m_lookupKey) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    }
-    // Rules look the same few names up again and again, with only cells written in between.
-    FoundRow &slot = m_found[slotOf(m_lookupKey)];
-    if (slot.layout == m_layout && slot.row > 0 && slot.key == m_lookupKey) {
+    // Rules look the same few names up again and again, with only cells written in between; the
+    // name is compared with the key found before as it is, folding as it goes.
+    FoundRow &slot = m_found[slotOf(name)];
+    if (slot.layout == m_layout && slot.row > 0 && equalsFolded(slot.key, name)) {
         m_recentRow = slot.row;
         m_recentId = slot.id;
         m_recentLayout = m_layout;
         return slot.row;
     }
+    // Lower-cased into a buffer the table keeps: a lookup allocates nothing once it has grown.
+    m_lookupKey.assign(name);
+    for (char &c : m_lookupKey)
+        c = folded(c);
     const int row = rowOfKey(m_lookupKey);
     if (row > 0) {
         slot.key = m_lookupKey;
@@ -284,12 +300,12 @@ int StatTable::findRow(std::string_view name) const
     return row;
 }
 
-std::size_t StatTable::slotOf(const std::string &key)
+std::size_t StatTable::slotOf(std::string_view name)
 {
-    if (key.empty())
+    if (name.empty())
         return 0;
-    const std::size_t mix = key.size() * 31 + static_cast<unsigned char>(key.front()) * 7
-        + static_cast<unsigned char>(key.back());
+    const std::size_t mix = name.size() * 31 + static_cast<unsigned char>(folded(name.front())) * 7
+        + static_cast<unsigned char>(folded(name.back()));
     return mix % FoundSlots;
 }
 

@@ -140,7 +140,7 @@ private:
         std::uint64_t layout = ~std::uint64_t(0);
     };
     static constexpr std::size_t FoundSlots = 8;
-    static std::size_t slotOf(const std::string &key);
+    static std::size_t slotOf(std::string_view name); // of the lower-cased name
     mutable std::array<FoundRow, FoundSlots> m_found;
     // The row that findRow found last and its id, under the layout m_recentLayout: the writer
     // that looked a name up reads and writes that row's cells next.

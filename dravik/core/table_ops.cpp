@@ -16,9 +16,9 @@ namespace {
 
 const std::string Unknown = "?";
 
-// A count as the tables write it: one to nine digits without a leading zero (or "0"), which
-// strToIntDef reads as the same number.
-bool readPlainCount(const std::string &cell, std::int64_t &value)
+} // namespace
+
+bool ReadPlainCount(std::string_view cell, std::int64_t &value)
 {
     if (cell.empty() || cell.size() > 9 || (cell[0] == '0' && cell.size() > 1))
         return false;
@@ -30,6 +30,8 @@ bool readPlainCount(const std::string &cell, std::int64_t &value)
     }
     return true;
 }
+
+namespace {
 
 // Adds 1 to a count as the tables write it, in place, digit by digit: the text that reading the
 // count and writing the sum gives. False, the cell untouched, for any other text.
@@ -105,7 +107,7 @@ void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32
         if (n == 1 && incrementPlainCount(*cell))
             return;
         std::int64_t value = 0;
-        if (readPlainCount(*cell, value)) {
+        if (ReadPlainCount(*cell, value)) {
             if (n == 0)
                 return; // written back as it stands
         } else {
@@ -118,7 +120,7 @@ void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32
     }
     const std::string &cell = table.cell(row, column);
     std::int64_t value = 0;
-    if (!readPlainCount(cell, value))
+    if (!ReadPlainCount(cell, value))
         value = platform::strToIntDef(cell, def);
     // As platform::intToStr writes it, without a string of its own.
     char text[24];
