@@ -144,15 +144,15 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
         return Melee::Hit;
     }
     if (hit) {
-        verb = CutAt(work, " ");
+        verb.assign(CutAtView(work, " "));
         if (work.find(' ') != std::string_view::npos) {
             if (const int f = PosUnquoted(" for ", work); f > 0)
-                damage = damageBeforePoints(FromCharacter(work, f + 5));
+                damage = damageBeforePoints(FromCharacterView(work, f + 5));
         }
         return Melee::Hit;
     }
     if (StartsWith(line, "You try to ") && ContainsUnquoted(line, ", but miss!") > 0) {
-        verb = CutAt(FromCharacter(text, 12), " ");
+        verb.assign(CutAtView(FromCharacterView(text, 12), " "));
         return Melee::Miss;
     }
     return Melee::Neither;
@@ -251,7 +251,7 @@ void mobHit(RunState &run)
     } else {
         const int p = ContainsUnquoted(line, " YOU for ");
         verb = Capitalize(LastWord(FirstCharacters(text, p - 1)));
-        damage = damageBeforePoints(FromCharacter(text, p + 9));
+        damage = damageBeforePoints(FromCharacterView(text, p + 9));
     }
     // Bashes gives Bash, Hits gives Hit.
     if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
