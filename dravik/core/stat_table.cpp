@@ -304,9 +304,11 @@ std::size_t StatTable::slotOf(std::string_view name)
 {
     if (name.empty())
         return 0;
-    const std::size_t mix = name.size() * 31 + static_cast<unsigned char>(folded(name.front())) * 7
-        + static_cast<unsigned char>(folded(name.back()));
-    return mix % FoundSlots;
+    // The size and three folded bytes, mixed by a multiplication whose top bits pick the slot.
+    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(folded(c))); };
+    const std::uint32_t mix = static_cast<std::uint32_t>(name.size()) | byte(name.front()) << 8
+        | byte(name[name.size() / 2]) << 16 | byte(name.back()) << 24;
+    return (mix * 0x9E3779B1u) >> (32 - FoundSlotBits);
 }
 
 void StatTable::setLastRowCell(int column, std::string_view text)

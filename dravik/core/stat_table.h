@@ -139,7 +139,9 @@ private:
         RowId id = 0;
         std::uint64_t layout = ~std::uint64_t(0);
     };
-    static constexpr std::size_t FoundSlots = 8;
+    // Enough for the names that the effects of a table look up in turn (attacks, spells, loot).
+    static constexpr int FoundSlotBits = 5;
+    static constexpr std::size_t FoundSlots = std::size_t(1) << FoundSlotBits;
     static std::size_t slotOf(std::string_view name); // of the lower-cased name
     mutable std::array<FoundRow, FoundSlots> m_found;
     // The row that findRow found last and its id, under the layout m_recentLayout: the writer
