@@ -152,7 +152,7 @@ void boughtFromVendor(RunState &run)
     if (p == 0)
         return;
     writeTheLine(run);
-    std::int64_t bought = UnitPrice(FirstCharacters(work, p - 1), run.QuotedPrice);
+    std::int64_t bought = UnitPrice(work.substr(0, static_cast<std::size_t>(p - 1)), run.QuotedPrice);
     const std::string_view vendor = CutAtView(FromCharacterView(work, p + 4), ".");
     const std::string &zone = run.facts.CurrentZone;
     AddToRow(table(run, TableId::gVendors), vendor, 1, 1, 3, zone, { vendor, "1", "0", NewZoneList(zone) });

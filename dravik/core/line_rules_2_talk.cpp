@@ -303,13 +303,14 @@ void takeQuote(RunState &run)
         { " for ", "*" },
         { " per ", "" },
     } };
-    const std::string q = FromCharacter(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
+    const std::string_view q
+        = FromCharacterView(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
     for (const Form &form : forms) {
         const int f = PosWhole(form.phrase, q);
         if (f < 1)
             continue;
-        run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
-        const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
+        run.QuotedPrice = MoneyToCopper(q.substr(0, static_cast<std::size_t>(f - 1)));
+        const std::string_view rest = FromCharacterView(q, f + static_cast<int>(form.phrase.size()));
         // The game closes the quote after the full stop (".'"); the item ends at whichever of the
         // two marks comes first.
         const int apostropheFirst = PosWhole("'.", rest);
@@ -317,7 +318,7 @@ void takeQuote(RunState &run)
         const int e = apostropheFirst > 0 && (stopFirst < 1 || apostropheFirst < stopFirst) ? apostropheFirst
                                                                                              : stopFirst;
         if (e > 0)
-            run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
+            run.QuotedItem.assign(form.mark).append(rest.substr(0, static_cast<std::size_t>(e - 1)));
         break;
     }
     if (const int rent = PosWhole(", and the rent ", run.QuotedItem); rent > 0)

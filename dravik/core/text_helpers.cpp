@@ -45,7 +45,7 @@ std::string_view StripItemLinkView(std::string_view text)
     return work;
 }
 
-std::int64_t MoneyToCopper(const std::string &text)
+std::int64_t MoneyToCopper(std::string_view text)
 {
     struct Unit
     {
@@ -60,18 +60,18 @@ std::int64_t MoneyToCopper(const std::string &text)
         { " Copper", 1, 8 },
     } };
     std::int64_t total = 0;
-    std::string work = text;
+    std::string_view work = text; // the rest of the text after each unit found
     for (const Unit &unit : units) {
         const int p = kst::PosNoCaseUnquoted(unit.word, work);
         if (p < 1)
             continue;
-        total += unit.worth * platform::strToIntDef(platform::copy(work, 1, p - 1), 0);
-        work = platform::copy(work, p + unit.next, 255);
+        total += unit.worth * platform::strToIntDef(work.substr(0, static_cast<std::size_t>(p - 1)), 0);
+        work = FromCharacterView(work, p + unit.next);
     }
     return total;
 }
 
-std::int64_t UnitPrice(const std::string &text, std::int64_t divisor)
+std::int64_t UnitPrice(std::string_view text, std::int64_t divisor)
 {
     if (divisor == 0)
         return 0;

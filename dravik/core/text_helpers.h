@@ -18,10 +18,10 @@ std::string_view StripItemLinkView(std::string_view text);
 
 // "12 platinum, 3 gold, 4 silver, 5 copper" in copper pieces; missing units count nothing, an
 // amount preceded by other words reads as 0.
-std::int64_t MoneyToCopper(const std::string &text);
+std::int64_t MoneyToCopper(std::string_view text);
 
 // MoneyToCopper(text) divided by divisor, truncated toward zero; 0 when divisor is 0.
-std::int64_t UnitPrice(const std::string &text, std::int64_t divisor);
+std::int64_t UnitPrice(std::string_view text, std::int64_t divisor);
 
 // "[Mon Mar 01 09:05:33 2004]" gives "01-Mar-2004 (09:05)"; a text not starting with "["
 // comes back unchanged. Characters are taken by position whatever they hold.
