@@ -135,18 +135,16 @@ void readPlayers(RunState &run, ListWriter &players)
     }
 }
 
-} // namespace
-
-bool TakeWhoList(RunState &run)
+// The list after its header. Kept out of TakeWhoList, which nearly every line of a log reaches and
+// which would otherwise set up the list's reading on each of them.
+[[gnu::noinline]] void takeList(RunState &run)
 {
-    if (!IsWhoHeader(run.LineText))
-        return false;
     run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
     run.keepLineText(); // the list's last line may leave it as it is
     if (!run.logAtEnd()) {
         std::string dashes; // read and counted, nothing else
         if (!run.readNextLine(dashes) && run.StopRequested)
-            return true; // the loop goes on to the end phase
+            return; // the loop goes on to the end phase
     }
     run.WriteCompatible(run.NewLog, run.TimeStamp + DashLine, run.LinesWritten);
 
@@ -155,6 +153,15 @@ bool TakeWhoList(RunState &run)
     readPlayers(run, players);
     players.commitWhenDue(run.host.now());
     takeZoneAlias(run);
+}
+
+} // namespace
+
+bool TakeWhoList(RunState &run)
+{
+    if (!IsWhoHeader(run.LineText))
+        return false;
+    takeList(run);
     return true;
 }
 
