@@ -13,15 +13,15 @@ namespace dravik::rules2 {
 namespace {
 
 // The text before the first " points" of text (found as by *cut at*); "0" when there is none.
-std::string damageBeforePoints(std::string_view text)
+std::string_view damageBeforePoints(std::string_view text)
 {
     const int p = PosUnquoted(" points", text);
-    return p > 0 ? FirstCharacters(text, p - 1) : std::string("0");
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : std::string_view("0");
 }
 
 // A hit's damage becomes the maximum when it reads at least as high (text that is no number, "?"
 // included, reads as 0).
-void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
+void raiseMaximum(StatTable &attacks, int row, std::string_view damage)
 {
     // strToIntDef(text, 0), read quickly where the text is a plain count, as nearly all are.
     const auto value = [](std::string_view text) -> std::int64_t {
@@ -33,7 +33,7 @@ void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
 }
 
 // gYAttacks and gMAttacks: Misses, Hits, Max Damage.
-void countHit(StatTable &attacks, std::string_view name, const std::string &damage)
+void countHit(StatTable &attacks, std::string_view name, std::string_view damage)
 {
     if (const int row = FindRow(attacks, name)) {
         plusOne(attacks, row, 2);
@@ -107,8 +107,9 @@ constexpr Needle YouFor(" you for ");
 
 enum class Melee { Neither, Hit, Miss };
 
-// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing).
-Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
+// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing), a view of
+// the line.
+Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string_view &damage)
 {
     const std::string_view text = run.LineText;
     const std::size_t start = std::min<std::size_t>(4, text.size());
@@ -140,7 +141,7 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
         const std::size_t from = forAt + 5;
         const std::size_t points = findLower(lowerWork, Points, from);
         if (points != std::string_view::npos)
-            damage.assign(work.substr(from, points - from));
+            damage = work.substr(from, points - from);
         return Melee::Hit;
     }
     if (hit) {
@@ -163,7 +164,7 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
 void ownMelee(RunState &run)
 {
     std::string verb;
-    std::string damage;
+    std::string_view damage;
     const Melee melee = readMelee(run, run.ruleLine(), verb, damage);
     if (melee == Melee::Neither) {
         run.SpecialAttack.clear();
@@ -235,7 +236,7 @@ void mobHit(RunState &run)
     writeCompatible(run);
     const std::string_view text = run.LineText;
     std::string verb;
-    std::string damage = "0";
+    std::string_view damage = "0"; // a view of the line
     const std::size_t you
         = line.unquotedLength() == text.size() ? findLower(line.lower(), YouFor) : std::string_view::npos;
     if (you != std::string_view::npos) {
@@ -247,7 +248,7 @@ void mobHit(RunState &run)
         const std::string_view rest = text.substr(you + 9, MaxRestLength); // from character P + 9
         const std::size_t points = findLower(line.lower().substr(you + 9, rest.size()), Points);
         if (points != std::string_view::npos)
-            damage.assign(rest.substr(0, points));
+            damage = rest.substr(0, points);
     } else {
         const int p = ContainsUnquoted(line, " YOU for ");
         verb = Capitalize(LastWord(FirstCharacters(text, p - 1)));
