@@ -20,7 +20,7 @@ void AppendRow(StatTable &table, const std::vector<std::string> &cells);
 void PlaceRow(StatTable &table, const std::string &name);
 
 // A count as the tables write it: one to nine digits without a leading zero (or "0"), which
-// platform::strToIntDef reads as the same number; value is set when it is one.
+// platform::strToIntDef reads as the same number. True, with value holding it, for such a cell.
 bool ReadPlainCount(std::string_view cell, std::int64_t &value);
 
 // The counting of the tables: the cell read as an integer (def when it is none) plus n, written

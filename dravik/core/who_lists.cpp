@@ -140,7 +140,8 @@ void readPlayers(RunState &run, ListWriter &players)
 [[gnu::noinline]] void takeList(RunState &run)
 {
     run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
-    run.keepLineText(); // the list's last line may leave it as it is
+    // The log reads on past the header, which stays LineText when no player line follows.
+    run.keepLineText();
     if (!run.logAtEnd()) {
         std::string dashes; // read and counted, nothing else
         if (!run.readNextLine(dashes) && run.StopRequested)
