@@ -48,7 +48,7 @@ void languageRow(RunState &run, const std::string &language)
 std::string countTitled(RunState &run, TableId id, const char *prefix, int from)
 {
     writeTheLine(run);
-    const std::string words = CutAt(FromCharacter(run.LineText, from), "!");
+    std::string words(CutAtView(FromCharacterView(run.LineText, from), "!"));
     CountOne(table(run, id), prefix + TitleCase(words));
     return words;
 }
@@ -64,7 +64,7 @@ void writeTheLine(RunState &run)
 {
     if (!run.options.xCompatible())
         return; // the line is not even put together
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
 }
 
 void languageImproved(RunState &run)
@@ -77,7 +77,7 @@ void languageImprovedUnnamed(RunState &run)
 {
     // Kept with the language named, so that a later run reads it by rule 1.
     run.WriteCompatible(
-        run.NewLog, run.TimeStamp + " " + run.LineText + " (" + run.CurrentLanguage + ")", run.LinesWritten);
+        run.NewLog, run.stampedLine() + " (" + run.CurrentLanguage + ")", run.LinesWritten);
     languageRow(run, run.CurrentLanguage);
 }
 
@@ -91,7 +91,7 @@ void basicLanguageLearned(RunState &run)
 
 void zoneEntered(RunState &run)
 {
-    const std::string zone = CutAt(FromCharacter(run.LineText, 18), ".");
+    const std::string_view zone = CutAtView(FromCharacterView(run.LineText, 18), ".");
     if (zone.empty())
         return;
     writeTheLine(run);
@@ -112,62 +112,62 @@ void timePlayed(RunState &run)
 void mobSlain(RunState &run)
 {
     writeTheLine(run);
-    const std::string mob = CutAt(FromCharacter(run.LineText, 16), "!");
+    const std::string_view mob = CutAtView(FromCharacterView(run.LineText, 16), "!");
     const std::string &zone = run.facts.CurrentZone;
-    AddToRow(table(run, TableId::gMobs), mob, 2, 1, 3, zone, { mob, "0", "1", MergeZone({}, zone) });
+    AddToRow(table(run, TableId::gMobs), mob, 2, 1, 3, zone, { mob, "0", "1", NewZoneList(zone) });
     run.SpecialAttack.clear();
 }
 
 void soldToVendor(RunState &run)
 {
-    std::string work = FromCharacter(run.LineText, 13);
+    std::string_view work = FromCharacterView(run.LineText, 13);
     const int from = PosUnquoted(" from ", work);
     if (from == 0 || PosUnquoted(" from the corpse", work) > 0)
         return;
     writeTheLine(run);
-    work = FromCharacter(work, from + 6);
+    work = FromCharacterView(work, from + 6);
     std::string item;
-    std::string vendor;
+    std::string_view vendor;
     if (const int p = PosUnquoted(" for the ", work)) {
-        item = FromCharacter(work, p + 9);
-        vendor = FirstCharacters(work, p - 1);
+        item = FromCharacterView(work, p + 9);
+        vendor = work.substr(0, static_cast<std::size_t>(p - 1));
     } else if (const int q = PosUnquoted(" for ", work)) {
-        item = "*" + FromCharacter(work, q + 5);
-        vendor = FirstCharacters(work, q - 1);
+        item.assign("*").append(FromCharacterView(work, q + 5));
+        vendor = work.substr(0, static_cast<std::size_t>(q - 1));
     }
     if (vendor.empty())
         return;
     if (!item.empty() && item.back() == '.')
         item.pop_back();
-    item = CutAt(item, "(s)");
+    item.resize(CutAtView(item, "(s)").size());
     const std::string &zone = run.facts.CurrentZone;
-    AddToRow(table(run, TableId::gVendors), vendor, 2, 1, 3, zone, { vendor, "0", "1", MergeZone({}, zone) });
+    AddToRow(table(run, TableId::gVendors), vendor, 2, 1, 3, zone, { vendor, "0", "1", NewZoneList(zone) });
     AddToRow(table(run, TableId::gLoot), item, 3, 1, -1, zone, { item, "0", "0", "1", "?", "" });
 }
 
 void boughtFromVendor(RunState &run)
 {
-    const std::string work = FromCharacter(run.LineText, 10);
+    const std::string_view work = FromCharacterView(run.LineText, 10);
     const int p = PosUnquoted(" to ", work);
     if (p == 0)
         return;
     writeTheLine(run);
-    std::int64_t bought = UnitPrice(FirstCharacters(work, p - 1), run.QuotedPrice);
-    const std::string vendor = CutAt(FromCharacter(work, p + 4), ".");
+    std::int64_t bought = UnitPrice(work.substr(0, static_cast<std::size_t>(p - 1)), run.QuotedPrice);
+    const std::string_view vendor = CutAtView(FromCharacterView(work, p + 4), ".");
     const std::string &zone = run.facts.CurrentZone;
-    AddToRow(table(run, TableId::gVendors), vendor, 1, 1, 3, zone, { vendor, "1", "0", MergeZone({}, zone) });
+    AddToRow(table(run, TableId::gVendors), vendor, 1, 1, 3, zone, { vendor, "1", "0", NewZoneList(zone) });
     if (run.QuotedItem.empty())
         return;
     bought = std::max<std::int64_t>(bought, 1);
     AddToRow(table(run, TableId::gLoot), run.QuotedItem, 2, bought, 5, zone,
-        { run.QuotedItem, "0", platform::intToStr(bought), "0", "?", MergeZone({}, zone) });
+        { run.QuotedItem, "0", platform::intToStr(bought), "0", "?", NewZoneList(zone) });
 }
 
 void lootedOne(RunState &run)
 {
     writeTheLine(run);
-    const std::string item = CutAt(FromCharacter(run.LineText, 21), ".--");
-    CountLooted(table(run, TableId::gLoot), StripItemLink(item), run.facts.CurrentZone);
+    const std::string_view item = CutAtView(FromCharacterView(run.LineText, 21), ".--");
+    CountLooted(table(run, TableId::gLoot), StripItemLinkView(item), run.facts.CurrentZone);
 }
 
 void lootedMany(RunState &run)
@@ -189,7 +189,7 @@ void characterSaved(RunState &run)
     // The name before the blank and "saved.", found with letter case counting.
     const std::int64_t q = platform::pos("saved.", run.LineText);
     const std::string name = q > 0 ? FirstCharacters(run.LineText, int(q) - 2) : std::string();
-    const std::string line = run.TimeStamp + " " + run.LineText;
+    const std::string line = run.stampedLine();
     // Smallest mode keeps the first of these lines too: it names the character of the log.
     if (!run.SavedLineWritten)
         run.WriteNewLog(run.NewLog, line, run.LinesWritten);
@@ -223,7 +223,7 @@ void autoAttackOff(RunState &run)
 void spellCast(RunState &run)
 {
     writeTheLine(run);
-    const std::string spell = CutAt(FromCharacter(run.LineText, 19), ".");
+    const std::string_view spell = CutAtView(FromCharacterView(run.LineText, 19), ".");
     AddToRow(table(run, TableId::gSpells), spell, 1, 1, -1, {}, { spell, "1", "0" });
 }
 
@@ -308,30 +308,29 @@ void factionChanged(RunState &run)
     constexpr int Decreases = 1, Increases = 2, Limit = 3, Zones = 4;
     if (row == 0) {
         if (found->kind == Kind::Limit)
-            AppendRow(factions, { faction, "?", "?", found->limit, MergeZone({}, zone) });
+            factions.appendCells({ faction, "?", "?", found->limit, NewZoneList(zone) });
         else if (found->kind == Kind::Up)
-            AppendRow(factions, { faction, "0", "1", " ", MergeZone({}, zone) });
+            factions.appendCells({ faction, "0", "1", " ", NewZoneList(zone) });
         else
-            AppendRow(factions, { faction, "1", "0", " ", MergeZone({}, zone) });
+            factions.appendCells({ faction, "1", "0", " ", NewZoneList(zone) });
         return;
     }
     factions.setCell(row, 0, faction);
-    const std::string limit = factions.cell(row, Limit);
+    const std::string limit = factions.cell(row, Limit); // a copy: the cell is written below
     if (found->kind == Kind::Limit) {
         if (limit != "Err")
             factions.setCell(row, Limit, found->limit);
     } else {
         const bool up = found->kind == Kind::Up;
         const int counted = up ? Increases : Decreases;
-        factions.setCell(row, counted,
-            platform::intToStr(std::int64_t(platform::strToIntDef(factions.cell(row, counted), 1)) + 1));
+        AddToCell(factions, row, counted, 1, 1);
         // A move past a reported end of the scale marks the row for good.
         if ((up && limit == "Max") || (!up && limit == "Min"))
             factions.setCell(row, Limit, "Err");
         else if (limit != "Err")
             factions.setCell(row, Limit, " ");
     }
-    factions.setCell(row, Zones, MergeZone(factions.cell(row, Zones), zone));
+    MergeZoneInCell(factions, row, Zones, zone);
 }
 
 void levelRaised(RunState &run)
@@ -346,10 +345,9 @@ void characterSlain(RunState &run)
 {
     writeTheLine(run);
     if (PosUnquoted("slain by ", run.LineText) > 0) {
-        const std::string killer = CutAt(FromCharacter(run.LineText, 24), "!");
+        const std::string_view killer = CutAtView(FromCharacterView(run.LineText, 24), "!");
         const std::string &zone = run.facts.CurrentZone;
-        AddToRow(
-            table(run, TableId::gMobs), killer, 1, 1, 3, zone, { killer, "1", "0", MergeZone({}, zone) });
+        AddToRow(table(run, TableId::gMobs), killer, 1, 1, 3, zone, { killer, "1", "0", NewZoneList(zone) });
     }
     CountOne(table(run, TableId::gEvents), "Slain");
 }

@@ -21,7 +21,7 @@ namespace dravik::rules2 {
 // The line as the game wrote it: the only form in which these rules keep a line.
 inline std::string theLine(const RunState &run)
 {
-    return run.TimeStamp + " " + run.LineText;
+    return run.stampedLine();
 }
 
 // The write helpers test the mode themselves; the line is only put together when it is written.

@@ -14,7 +14,7 @@ void countSpellResult(RunState &run, std::string work)
 {
     if (work.compare(0, 3, "is ") == 0)
         work.erase(0, 3);
-    work = CutAt(CutAt(work, "!"), ".");
+    work.resize(CutAtView(CutAtView(work, "!"), ".").size());
     if (work == "would not have taken hold on your target" || work == "did not take hold")
         work = "wouldn't take hold";
     writeCompatible(run);
@@ -45,13 +45,13 @@ void ownSpellResult(RunState &run)
 
 void resisted(RunState &run)
 {
-    const std::string spell = CutAt(CutAt(FromCharacter(run.LineText, 26), " spell."), ".");
+    const std::string_view spell = CutAtView(CutAtView(FromCharacterView(run.LineText, 26), " spell."), ".");
     writeCompatible(run);
     StatTable &spells = run.tables[TableId::gSpells];
     if (const int row = FindRow(spells, spell))
         plusOne(spells, row, 2);
     else
-        AppendRow(spells, { spell, "?", "1" });
+        spells.appendCells({ spell, "?", "1" });
     CountOne(run.tables[TableId::gResults], "Resisted");
 }
 
@@ -70,16 +70,17 @@ bool itemEffectTest(const RunState &, const RuleLine &line)
 
 void itemEffect(RunState &run)
 {
-    const std::string effect = CutAt(FromCharacter(run.LineText, 6), ".");
+    const std::string_view effect = CutAtView(FromCharacterView(run.LineText, 6), ".");
     writeCompatible(run);
     CountOne(run.tables[TableId::gFocus], effect);
 }
 
 void resistedByYou(RunState &run)
 {
-    const std::string spell = CutAt(CutAt(CutAt(FromCharacter(run.LineText, 16), " spell"), "."), "!");
+    const std::string_view spell
+        = CutAtView(CutAtView(CutAtView(FromCharacterView(run.LineText, 16), " spell"), "."), "!");
     writeCompatible(run);
-    CountOne(run.tables[TableId::gActions], "Resist " + spell);
+    CountOne(run.tables[TableId::gActions], std::string("Resist ").append(spell));
 }
 
 bool youWereTest(const RunState &, const RuleLine &line)

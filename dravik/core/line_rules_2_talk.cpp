@@ -13,37 +13,52 @@ namespace dravik::rules2 {
 namespace {
 
 // The text before the first " points" of text (found as by *cut at*); "0" when there is none.
-std::string damageBeforePoints(std::string_view text)
+std::string_view damageBeforePoints(std::string_view text)
 {
     const int p = PosUnquoted(" points", text);
-    return p > 0 ? FirstCharacters(text, p - 1) : std::string("0");
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : std::string_view("0");
 }
 
 // A hit's damage becomes the maximum when it reads at least as high (text that is no number, "?"
 // included, reads as 0).
-void raiseMaximum(StatTable &attacks, int row, const std::string &damage)
+void raiseMaximum(StatTable &attacks, int row, std::string_view damage)
 {
-    if (platform::strToIntDef(damage, 0) >= platform::strToIntDef(attacks.cell(row, 3), 0))
+    // strToIntDef(text, 0), read quickly where the text is a plain count, as nearly all are.
+    const auto value = [](std::string_view text) -> std::int64_t {
+        std::int64_t plain = 0;
+        return ReadPlainCount(text, plain) ? plain : platform::strToIntDef(text, 0);
+    };
+    if (value(damage) >= value(attacks.cell(row, 3)))
         attacks.setCell(row, 3, damage);
 }
 
 // gYAttacks and gMAttacks: Misses, Hits, Max Damage.
-void countHit(StatTable &attacks, const std::string &name, const std::string &damage)
+void countHit(StatTable &attacks, std::string_view name, std::string_view damage)
 {
     if (const int row = FindRow(attacks, name)) {
         plusOne(attacks, row, 2);
         raiseMaximum(attacks, row, damage);
     } else {
-        AppendRow(attacks, { name, "0", "1", damage });
+        attacks.appendCells({ name, "0", "1", damage });
     }
 }
 
-void countMiss(StatTable &attacks, const std::string &name)
+void countMiss(StatTable &attacks, std::string_view name)
 {
     if (const int row = FindRow(attacks, name))
         plusOne(attacks, row, 1);
     else
-        AppendRow(attacks, { name, "1", "0", "?" });
+        attacks.appendCells({ name, "1", "0", "?" });
+}
+
+// Capitalize(text), turning text itself into the result.
+void capitalizeInPlace(std::string &text)
+{
+    if (text.empty())
+        return;
+    if (text.size() > 256)
+        text.resize(256);
+    text.front() = platform::upperChar(text.front());
 }
 
 // A lower-case phrase and the index of its least common byte, where a search looks first.
@@ -92,8 +107,9 @@ constexpr Needle YouFor(" you for ");
 
 enum class Melee { Neither, Hit, Miss };
 
-// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing).
-Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string &damage)
+// Rule 100's hit or miss, its verb and, for a hit, its damage ("0" when it is missing), a view of
+// the line.
+Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, std::string_view &damage)
 {
     const std::string_view text = run.LineText;
     const std::size_t start = std::min<std::size_t>(4, text.size());
@@ -125,19 +141,19 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
         const std::size_t from = forAt + 5;
         const std::size_t points = findLower(lowerWork, Points, from);
         if (points != std::string_view::npos)
-            damage.assign(work.substr(from, points - from));
+            damage = work.substr(from, points - from);
         return Melee::Hit;
     }
     if (hit) {
-        verb = CutAt(work, " ");
+        verb.assign(CutAtView(work, " "));
         if (work.find(' ') != std::string_view::npos) {
             if (const int f = PosUnquoted(" for ", work); f > 0)
-                damage = damageBeforePoints(FromCharacter(work, f + 5));
+                damage = damageBeforePoints(FromCharacterView(work, f + 5));
         }
         return Melee::Hit;
     }
     if (StartsWith(line, "You try to ") && ContainsUnquoted(line, ", but miss!") > 0) {
-        verb = CutAt(FromCharacter(text, 12), " ");
+        verb.assign(CutAtView(FromCharacterView(text, 12), " "));
         return Melee::Miss;
     }
     return Melee::Neither;
@@ -148,13 +164,14 @@ Melee readMelee(const RunState &run, const RuleLine &line, std::string &verb, st
 void ownMelee(RunState &run)
 {
     std::string verb;
-    std::string damage;
+    std::string_view damage;
     const Melee melee = readMelee(run, run.ruleLine(), verb, damage);
     if (melee == Melee::Neither) {
         run.SpecialAttack.clear();
         return;
     }
-    std::string name = Capitalize(verb);
+    std::string &name = verb;
+    capitalizeInPlace(name);
     if (!run.SpecialAttack.empty())
         name += " (" + TitleCase(run.SpecialAttack) + ")";
     if (!name.empty()
@@ -181,9 +198,9 @@ void consider(RunState &run, std::string_view nameEnd, const std::string &word)
     if (const int row = FindRow(cons, npc)) {
         cons.setCell(row, 0, npc);
         cons.setCell(row, 1, word);
-        cons.setCell(row, 2, MergeZone(cons.cell(row, 2), run.facts.CurrentZone));
+        MergeZoneInCell(cons, row, 2, run.facts.CurrentZone);
     } else {
-        AppendRow(cons, { npc, word, MergeZone(std::string(), run.facts.CurrentZone) });
+        cons.appendCells({ npc, word, NewZoneList(run.facts.CurrentZone) });
     }
 }
 
@@ -219,24 +236,23 @@ void mobHit(RunState &run)
     writeCompatible(run);
     const std::string_view text = run.LineText;
     std::string verb;
-    std::string damage = "0";
+    std::string_view damage = "0"; // a view of the line
     const std::size_t you
         = line.unquotedLength() == text.size() ? findLower(line.lower(), YouFor) : std::string_view::npos;
     if (you != std::string_view::npos) {
         // No quoted speech: the lower-cased line is searched as it is.
         const std::string_view before = text.substr(0, you);
         const std::size_t blank = before.rfind(' ');
-        verb = Capitalize(std::string(blank == std::string_view::npos || blank + 1 == before.size()
-                ? before
-                : before.substr(blank + 1)));
+        verb.assign(blank == std::string_view::npos || blank + 1 == before.size() ? before : before.substr(blank + 1));
+        capitalizeInPlace(verb);
         const std::string_view rest = text.substr(you + 9, MaxRestLength); // from character P + 9
         const std::size_t points = findLower(line.lower().substr(you + 9, rest.size()), Points);
         if (points != std::string_view::npos)
-            damage.assign(rest.substr(0, points));
+            damage = rest.substr(0, points);
     } else {
         const int p = ContainsUnquoted(line, " YOU for ");
         verb = Capitalize(LastWord(FirstCharacters(text, p - 1)));
-        damage = damageBeforePoints(FromCharacter(text, p + 9));
+        damage = damageBeforePoints(FromCharacterView(text, p + 9));
     }
     // Bashes gives Bash, Hits gives Hit.
     if (verb.size() >= 3 && verb.compare(verb.size() - 3, 3, "hes") == 0)
@@ -257,7 +273,8 @@ void mobMissed(RunState &run)
         return;
     writeCompatible(run);
     const int p = ContainsUnquoted(run.ruleLine(), " tries to ");
-    const std::string verb = Capitalize(CutAt(FromCharacter(run.LineText, p + 10), " YOU, but misses"));
+    std::string verb(CutAtView(FromCharacterView(run.LineText, p + 10), " YOU, but misses"));
+    capitalizeInPlace(verb);
     countMiss(run.tables[TableId::gMAttacks], verb);
 }
 
@@ -266,12 +283,12 @@ namespace {
 // Rules 114-116: the vendor's row, and the zone where it was met.
 void keepVendor(RunState &run, std::string_view before)
 {
-    const std::string vendor = UpToWhole(run.LineText, before);
+    const std::string_view vendor = UpToWholeView(run.LineText, before);
     StatTable &vendors = run.tables[TableId::gVendors];
     if (const int row = FindRow(vendors, vendor))
-        vendors.setCell(row, 3, MergeZone(vendors.cell(row, 3), run.facts.CurrentZone));
+        MergeZoneInCell(vendors, row, 3, run.facts.CurrentZone);
     else
-        AppendRow(vendors, { vendor, "0", "0", MergeZone(std::string(), run.facts.CurrentZone) });
+        vendors.appendCells({ vendor, "0", "0", NewZoneList(run.facts.CurrentZone) });
 }
 
 // The price and the item of "That'll be <money> for the <item>'." and its two other forms.
@@ -287,13 +304,14 @@ void takeQuote(RunState &run)
         { " for ", "*" },
         { " per ", "" },
     } };
-    const std::string q = FromCharacter(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
+    const std::string_view q
+        = FromCharacterView(run.LineText, ContainsWholeLine(run.ruleLine(), " tells you, ") + 24);
     for (const Form &form : forms) {
         const int f = PosWhole(form.phrase, q);
         if (f < 1)
             continue;
-        run.QuotedPrice = MoneyToCopper(FirstCharacters(q, f - 1));
-        const std::string rest = FromCharacter(q, f + static_cast<int>(form.phrase.size()));
+        run.QuotedPrice = MoneyToCopper(q.substr(0, static_cast<std::size_t>(f - 1)));
+        const std::string_view rest = FromCharacterView(q, f + static_cast<int>(form.phrase.size()));
         // The game closes the quote after the full stop (".'"); the item ends at whichever of the
         // two marks comes first.
         const int apostropheFirst = PosWhole("'.", rest);
@@ -301,7 +319,7 @@ void takeQuote(RunState &run)
         const int e = apostropheFirst > 0 && (stopFirst < 1 || apostropheFirst < stopFirst) ? apostropheFirst
                                                                                              : stopFirst;
         if (e > 0)
-            run.QuotedItem = std::string(form.mark) + FirstCharacters(rest, e - 1);
+            run.QuotedItem.assign(form.mark).append(rest.substr(0, static_cast<std::size_t>(e - 1)));
         break;
     }
     if (const int rent = PosWhole(", and the rent ", run.QuotedItem); rent > 0)

@@ -8,6 +8,7 @@
 #include "common/text_helpers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -40,6 +41,21 @@ template<std::size_t... Index>
 void offerLine(const RuleBlockTable &blocks, RunState &run, std::index_sequence<Index...>)
 {
     (blocks[Index].take(run) || ...);
+}
+
+// Asks for the bytes of the lines a few lines on while this one is taken: they were read and
+// prepared on other cores, and the first look at them otherwise waits for them on every line. The
+// addresses are only hints: past the block's end they fetch nothing of use and do no harm.
+void prefetchAhead(std::string_view line, const PreparedLine &prepared, const char *lower)
+{
+    constexpr std::uintptr_t Ahead = 256; // bytes: three or four lines of a usual log
+    constexpr std::uintptr_t LinesAhead = 8;
+    const auto at = [](const void *from, std::uintptr_t offset) {
+        return reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(from) + offset);
+    };
+    __builtin_prefetch(at(line.data(), line.size() + Ahead));
+    __builtin_prefetch(at(lower, line.size() + Ahead));
+    __builtin_prefetch(at(&prepared, LinesAhead * sizeof(PreparedLine)));
 }
 
 void closeQuietly(platform::TextWriter &file)
@@ -211,10 +227,10 @@ void ProcessRun::readLines()
         }
         // The log prepared the line ahead: where its text starts, its lower-cased copy and more.
         const PreparedLine &prepared = run.Log.prepared();
+        prefetchAhead(line, prepared, run.Log.lowerOfPrepared());
         const std::string_view text = line.substr(prepared.textStart);
         run.setPreparedLineText(text);
-        // A line in a language only sets the language memory; no block sees it. The test reads the
-        // line rather than the fresh copy in LineText, which would cost a stall on every line.
+        // A line in a language only sets the language memory; no block sees it.
         if (!(prepared.mayBeLanguage && FindLanguageLine(text, run.CurrentLanguage)))
             offerLine(m_blocks, run, std::make_index_sequence<std::tuple_size_v<RuleBlockTable>>());
         run.letWindowWork();

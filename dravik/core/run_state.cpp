@@ -71,6 +71,7 @@ void RunState::WriteChat(
 
 bool RunState::readNextLine(std::string &line)
 {
+    keepLineText(); // the log's bytes of the current line go with the read
     if (logAtEnd())
         return false;
     letWindowWork();

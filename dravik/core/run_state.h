@@ -59,7 +59,11 @@ public:
 
     std::string TimeStamp; // first 26 characters of the last line that had them not all blank
     std::string FirstTimeStamp;
-    std::string LineText; // the current line after its time stamp; set through setLineText
+    // The current line after its time stamp, set through setLineText or setPreparedLineText: a view
+    // of the log's bytes, which hold until the log reads on (logAtEnd, takeLine, readNextLine), or
+    // of the run's own copy. A block that reads lines itself and still needs the text calls
+    // keepLineText first.
+    std::string_view LineText;
     std::string CurrentLanguage;
     std::int64_t LinesRead = 0;
     std::int64_t LinesWritten = 0;
@@ -77,18 +81,36 @@ public:
     // The languages of "Dravik.ini" (cLangs), as the window had them when the run started.
     LanguageList Languages;
 
+    // LineText := a copy of text.
     void setLineText(std::string_view text)
     {
-        LineText.assign(text);
+        m_ownLineText.assign(text);
+        LineText = m_ownLineText;
         m_lineChanged = true;
         m_preparedAhead = false;
     }
-    // LineText := the text of the line the log gave last, whose preparation was done ahead.
+    // LineText := the text of the line the log gave last, whose preparation was done ahead; the
+    // log's bytes are not copied, since most lines are only read by the rules' tests.
     void setPreparedLineText(std::string_view text)
     {
-        LineText.assign(text);
+        LineText = text;
         m_lineChanged = true;
         m_preparedAhead = true;
+    }
+    // LineText as a copy of its own, which outlives further reads of the log.
+    void keepLineText()
+    {
+        // The rule line is prepared anew from the copy when asked for.
+        if (LineText.data() != m_ownLineText.data() || LineText.size() != m_ownLineText.size())
+            setLineText(LineText);
+    }
+    // TimeStamp + " " + LineText: the line as the game wrote it.
+    std::string stampedLine() const
+    {
+        std::string line;
+        line.reserve(TimeStamp.size() + 1 + LineText.size());
+        line.append(TimeStamp).append(" ").append(LineText);
+        return line;
     }
     // LineText prepared for the phrase rules, once per line whichever block asks first.
     const RuleLine &ruleLine()
@@ -211,6 +233,7 @@ private:
     void letWindowWorkOnBudget();
     void commitPlayersWhenDue(std::chrono::steady_clock::time_point now);
 
+    std::string m_ownLineText; // LineText's bytes when set through setLineText
     RuleLine m_ruleLine;
     bool m_lineChanged = true;
     bool m_preparedAhead = false; // LineText is the text of Log.prepared()

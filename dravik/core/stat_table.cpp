@@ -11,6 +11,23 @@ namespace {
 
 const std::string NoText;
 
+char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether name lower-cased is key.
+bool equalsFolded(const std::string &key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (key[i] != folded(name[i]))
+            return false;
+    }
+    return true;
+}
+
 // The first eight bytes of a key, big-endian, zero-padded: most key comparisons end here, without
 // touching the key text. Equal prefixes say nothing and leave the decision to the whole keys.
 std::uint64_t prefixOf(const std::string &key)
@@ -76,6 +93,8 @@ StatTable::RowId StatTable::newRow()
 
 StatTable::RowId StatTable::idOfRow(int row) const
 {
+    if (row == m_recentRow && m_recentLayout == m_layout)
+        return m_recentId;
     return m_sequence.at(row - 1);
 }
 
@@ -130,6 +149,10 @@ std::vector<const std::vector<std::string> *> StatTable::dataRows() const
 void StatTable::setFirstCell(int row, std::string_view text)
 {
     const RowId id = idOfRow(row);
+    // Writers rewrite a found row's name with the spelling they hold, mostly the same one: then
+    // neither the key nor the rows change, and what lookups found still holds.
+    if (m_rows[id][0] == text)
+        return;
     m_rows[id][0] = text;
     ++m_layout;
     std::string key = platform::lowerCase(text);
@@ -251,32 +274,41 @@ int StatTable::rowOfKey(const std::string &key) const
 
 int StatTable::findRow(std::string_view name) const
 {
+    // Rules look the same few names up again and again, with only cells written in between; the
+    // name is compared with the key found before as it is, folding as it goes.
+    FoundRow &slot = m_found[slotOf(name)];
+    if (slot.layout == m_layout && slot.row > 0 && equalsFolded(slot.key, name)) {
+        m_recentRow = slot.row;
+        m_recentId = slot.id;
+        m_recentLayout = m_layout;
+        return slot.row;
+    }
     // Lower-cased into a buffer the table keeps: a lookup allocates nothing once it has grown.
     m_lookupKey.assign(name);
-    for (char &c : m_lookupKey) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    }
-    // Rules look the same few names up again and again, with only cells written in between.
-    FoundRow &slot = m_found[slotOf(m_lookupKey)];
-    if (slot.layout == m_layout && slot.row > 0 && slot.key == m_lookupKey)
-        return slot.row;
+    for (char &c : m_lookupKey)
+        c = folded(c);
     const int row = rowOfKey(m_lookupKey);
     if (row > 0) {
         slot.key = m_lookupKey;
         slot.row = row;
+        slot.id = m_sequence.at(row - 1);
         slot.layout = m_layout;
+        m_recentRow = row;
+        m_recentId = slot.id;
+        m_recentLayout = m_layout;
     }
     return row;
 }
 
-std::size_t StatTable::slotOf(const std::string &key)
+std::size_t StatTable::slotOf(std::string_view name)
 {
-    if (key.empty())
+    if (name.empty())
         return 0;
-    const std::size_t mix = key.size() * 31 + static_cast<unsigned char>(key.front()) * 7
-        + static_cast<unsigned char>(key.back());
-    return mix % FoundSlots;
+    // The size and three folded bytes, mixed by a multiplication whose top bits pick the slot.
+    const auto byte = [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(folded(c))); };
+    const std::uint32_t mix = static_cast<std::uint32_t>(name.size()) | byte(name.front()) << 8
+        | byte(name[name.size() / 2]) << 16 | byte(name.back()) << 24;
+    return (mix * 0x9E3779B1u) >> (32 - FoundSlotBits);
 }
 
 void StatTable::setLastRowCell(int column, std::string_view text)
@@ -286,7 +318,18 @@ void StatTable::setLastRowCell(int column, std::string_view text)
 
 void StatTable::appendRow(const std::vector<std::string> &cells)
 {
-    const std::string name = cells.empty() ? std::string() : cells.front();
+    appendRange(cells.data(), cells.data() + cells.size());
+}
+
+void StatTable::appendCells(std::initializer_list<std::string_view> cells)
+{
+    appendRange(cells.begin(), cells.end());
+}
+
+template<typename Cell> void StatTable::appendRange(const Cell *first, const Cell *last)
+{
+    const auto count = static_cast<std::size_t>(last - first);
+    const std::string name = count == 0 ? std::string() : std::string(first[0]);
     if (m_hasRows && m_ordered) {
         std::string key = platform::lowerCase(name);
         const std::uint64_t prefix = prefixOf(key);
@@ -297,8 +340,8 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
             // that sorts after it: insert it there directly.
             const RowId id = newRow();
             std::vector<std::string> &row = m_rows[id];
-            for (std::size_t c = 0; c < cells.size() && c < row.size(); ++c)
-                row[c] = cells[c];
+            for (std::size_t c = 0; c < count && c < row.size(); ++c)
+                row[c] = first[c];
             setKey(id, std::move(key));
             m_sequence.insert(index, id);
             ++m_version;
@@ -317,8 +360,8 @@ void StatTable::appendRow(const std::vector<std::string> &cells)
         ++m_version;
         ++m_layout;
     }
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        setLastRowCell(static_cast<int>(c), cells[c]);
+    for (std::size_t c = 0; c < count; ++c)
+        setLastRowCell(static_cast<int>(c), first[c]);
     placeRow(name);
     m_hasRows = true;
 }
@@ -336,6 +379,7 @@ void StatTable::placeRow(std::string_view name)
         if (carried < other) {
             carried = other;
             m_sequence.swap(r - 1, b - 1);
+            ++m_layout; // before any further row lookup
         }
     }
     ++m_version;

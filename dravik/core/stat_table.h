@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +77,9 @@ public:
     // A new entry: cells[0] is its name. Uses the blank row 1 while hasRows() is false, else a
     // new bottom row; then placeRow(name); then hasRows() is true.
     void appendRow(const std::vector<std::string> &cells);
+    // The same from views (the writers' work texts), without strings made for the call; they must
+    // not show cells of this table.
+    void appendCells(std::initializer_list<std::string_view> cells);
     // Moves the row of name forward by whole-row exchanges: each earlier row whose lower-cased
     // first cell sorts after the carried name (bytewise, a prefix first) is exchanged with it.
     void placeRow(std::string_view name);
@@ -92,6 +96,7 @@ private:
     using RowId = RowSequence::RowId;
 
     RowId newRow();
+    template<typename Cell> void appendRange(const Cell *first, const Cell *last);
     RowId idOfRow(int row) const; // row is a data row
     int rowOfKey(const std::string &key) const; // 1-based, 0 = none
     void setKey(RowId id, std::string key);
@@ -131,11 +136,19 @@ private:
     {
         std::string key;
         int row = 0;
+        RowId id = 0;
         std::uint64_t layout = ~std::uint64_t(0);
     };
-    static constexpr std::size_t FoundSlots = 8;
-    static std::size_t slotOf(const std::string &key);
+    // Enough for the names that the effects of a table look up in turn (attacks, spells, loot).
+    static constexpr int FoundSlotBits = 5;
+    static constexpr std::size_t FoundSlots = std::size_t(1) << FoundSlotBits;
+    static std::size_t slotOf(std::string_view name); // of the lower-cased name
     mutable std::array<FoundRow, FoundSlots> m_found;
+    // The row that findRow found last and its id, under the layout m_recentLayout: the writer
+    // that looked a name up reads and writes that row's cells next.
+    mutable int m_recentRow = 0;
+    mutable RowId m_recentId = 0;
+    mutable std::uint64_t m_recentLayout = ~std::uint64_t(0);
 };
 
 } // namespace dravik

@@ -246,14 +246,16 @@ SummaryRecord ParseSummaryRecord(std::string_view lineText)
     return r;
 }
 
-bool ReadSummaryRecord(RunState &run)
+namespace {
+
+// The record after its test. Kept out of ReadSummaryRecord, which every line of a log reaches and
+// which would otherwise set up the record's reading on each of them.
+[[gnu::noinline]] void takeRecord(RunState &run)
 {
-    if (!IsSummaryRecord(run.LineText))
-        return false;
     const SummaryRecord record = ParseSummaryRecord(run.LineText);
 
     if (run.options.xCompatible() && record.key != "Start of File" && record.key != "End of File") {
-        run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+        run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
         if (!run.CompatibleWarned) {
             run.status.warning("WARNING: Some log data may not be compatible with other log parsers!");
             run.CompatibleWarned = true;
@@ -261,8 +263,17 @@ bool ReadSummaryRecord(RunState &run)
     }
 
     if (!record.value.empty() && record.value.front() == '\'')
-        return true;
+        return;
     apply(run, record);
+}
+
+} // namespace
+
+bool ReadSummaryRecord(RunState &run)
+{
+    if (!IsSummaryRecord(run.LineText))
+        return false;
+    takeRecord(run);
     return true;
 }
 

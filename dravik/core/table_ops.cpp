@@ -16,9 +16,9 @@ namespace {
 
 const std::string Unknown = "?";
 
-// A count as the tables write it: one to nine digits without a leading zero (or "0"), which
-// strToIntDef reads as the same number.
-bool readPlainCount(const std::string &cell, std::int64_t &value)
+} // namespace
+
+bool ReadPlainCount(std::string_view cell, std::int64_t &value)
 {
     if (cell.empty() || cell.size() > 9 || (cell[0] == '0' && cell.size() > 1))
         return false;
@@ -28,6 +28,29 @@ bool readPlainCount(const std::string &cell, std::int64_t &value)
             return false;
         value = value * 10 + (c - '0');
     }
+    return true;
+}
+
+namespace {
+
+// Adds 1 to a count as the tables write it, in place, digit by digit: the text that reading the
+// count and writing the sum gives. False, the cell untouched, for any other text.
+bool incrementPlainCount(std::string &cell)
+{
+    const std::size_t size = cell.size();
+    if (size == 0 || size > 9 || (cell[0] == '0' && size > 1))
+        return false;
+    for (char c : cell) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    std::size_t at = size;
+    while (at > 0 && cell[at - 1] == '9')
+        cell[--at] = '0';
+    if (at == 0)
+        cell.insert(cell.begin(), '1');
+    else
+        ++cell[at - 1];
     return true;
 }
 
@@ -45,7 +68,7 @@ void setKnown(StatTable &table, int row, int column, const std::string &text)
 
 void mergeInto(StatTable &table, int row, int column, const std::string &zone)
 {
-    table.setCell(row, column, MergeZone(table.cell(row, column), zone));
+    MergeZoneInCell(table, row, column, zone);
 }
 
 // Entries of a zone list, counted no further than limit.
@@ -72,7 +95,7 @@ int countEntries(const std::string &list, int limit)
 
 } // namespace
 
-int FindRow(const StatTable &table, const std::string &name)
+int FindRow(const StatTable &table, std::string_view name)
 {
     return table.findRow(name);
 }
@@ -80,10 +103,16 @@ int FindRow(const StatTable &table, const std::string &name)
 void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def)
 {
     if (std::string *cell = table.cellToChange(row, column)) {
-        // The usual cell, found once for the read and the write.
+        // The usual cell, found once for the read and the write; the usual count goes up by one.
+        if (n == 1 && incrementPlainCount(*cell))
+            return;
         std::int64_t value = 0;
-        if (!readPlainCount(*cell, value))
+        if (ReadPlainCount(*cell, value)) {
+            if (n == 0)
+                return; // written back as it stands
+        } else {
             value = platform::strToIntDef(*cell, def);
+        }
         char text[24];
         const char *end = std::to_chars(text, text + sizeof text, value + n).ptr;
         cell->assign(text, static_cast<std::size_t>(end - text));
@@ -91,7 +120,7 @@ void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32
     }
     const std::string &cell = table.cell(row, column);
     std::int64_t value = 0;
-    if (!readPlainCount(cell, value))
+    if (!ReadPlainCount(cell, value))
         value = platform::strToIntDef(cell, def);
     // As platform::intToStr writes it, without a string of its own.
     char text[24];
@@ -114,38 +143,38 @@ void PlaceRow(StatTable &table, const std::string &name)
     table.placeRow(name);
 }
 
-void AddCount(StatTable &table, const std::string &name, std::int64_t n)
+void AddCount(StatTable &table, std::string_view name, std::int64_t n)
 {
     if (const int row = table.findRow(name))
         addTo(table, row, 1, n, 1);
     else
-        table.appendRow({ name, platform::intToStr(n) });
+        table.appendCells({ name, platform::intToStr(n) });
 }
 
-void CountOne(StatTable &table, const std::string &name)
+void CountOne(StatTable &table, std::string_view name)
 {
     AddCount(table, name, 1);
 }
 
-void AddCount3(StatTable &table, const std::string &name, std::int64_t n)
+void AddCount3(StatTable &table, std::string_view name, std::int64_t n)
 {
     if (const int row = table.findRow(name))
         addTo(table, row, 2, n, 1);
     else
-        table.appendRow({ name, " ", platform::intToStr(n) });
+        table.appendCells({ name, " ", platform::intToStr(n) });
 }
 
-void CountOne3(StatTable &table, const std::string &name)
+void CountOne3(StatTable &table, std::string_view name)
 {
     AddCount3(table, name, 1);
 }
 
-void AddToRow(StatTable &table, const std::string &name, int column, std::int64_t n, int zoneColumn,
-    const std::string &zone, const std::vector<std::string> &newRow)
+void AddToRow(StatTable &table, std::string_view name, int column, std::int64_t n, int zoneColumn,
+    const std::string &zone, std::initializer_list<std::string_view> newRow)
 {
     const int row = table.findRow(name);
     if (row == 0) {
-        table.appendRow(newRow);
+        table.appendCells(newRow);
         return;
     }
     addTo(table, row, column, n, 1);
@@ -153,31 +182,32 @@ void AddToRow(StatTable &table, const std::string &name, int column, std::int64_
         mergeInto(table, row, zoneColumn, zone);
 }
 
-void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,
+void AddLootCounts(StatTable &table, std::string_view name, const std::string &zone, std::int64_t looted,
     std::int64_t bought, std::int64_t sold, std::int64_t dropped)
 {
     const int row = table.findRow(name);
     if (row == 0) {
-        table.appendRow(
-            { name, platform::intToStr(looted), platform::intToStr(bought), platform::intToStr(sold),
-                dropped == 0 ? Unknown : platform::intToStr(dropped), MergeZone(std::string(), zone) });
+        table.appendCells({ name, platform::intToStr(looted), platform::intToStr(bought), platform::intToStr(sold),
+            dropped == 0 ? Unknown : platform::intToStr(dropped), NewZoneList(zone) });
         return;
     }
     addTo(table, row, 1, looted, 0);
     addTo(table, row, 2, bought, 0);
     addTo(table, row, 3, sold, 0);
     // "Dropped" stays "?" until the first drop.
-    if (NumberOrUnknown(table.cell(row, 4)) != Unknown || dropped != 0)
+    // NumberOrUnknown(cell) != "?", without its copy of the cell.
+    const std::string &droppedCell = table.cell(row, 4);
+    if (platform::strToIntDef(droppedCell, 0) != 0 || droppedCell == "0" || dropped != 0)
         addTo(table, row, 4, dropped, 0);
     mergeInto(table, row, 5, zone);
 }
 
-void CountLooted(StatTable &table, const std::string &name, const std::string &zone)
+void CountLooted(StatTable &table, std::string_view name, const std::string &zone)
 {
     AddLootCounts(table, name, zone, 1, 0, 0, 0);
 }
 
-void CountDropped(StatTable &table, const std::string &name)
+void CountDropped(StatTable &table, std::string_view name)
 {
     AddLootCounts(table, name, std::string(), 0, 0, 0, 1);
 }
@@ -300,16 +330,38 @@ bool holdsExactly(const std::string &list, const std::string &zone)
 
 std::string MergeZone(const std::string &list, const std::string &zone)
 {
+    std::string merged = list;
+    MergeZoneInto(merged, zone);
+    return merged;
+}
+
+void MergeZoneInto(std::string &list, const std::string &zone)
+{
     if (zone.empty() || zone == "unknown" || holdsExactly(list, zone) || kst::PosNoCaseUnquoted(zone, list) > 0)
-        return list;
+        return;
     // A list of six zones is marked once; the zone that marked it is added when it comes again.
     if (list.rfind("* ", 0) != 0 && countEntries(list, 6) >= 6)
-        return "* " + list;
-    if (list.empty())
-        return zone;
-    if (list == "* ")
-        return "* " + zone;
-    return list + ", " + zone;
+        list.insert(0, "* ");
+    else if (list.empty() || list == "* ")
+        list += zone;
+    else
+        list.append(", ").append(zone);
+}
+
+void MergeZoneInCell(StatTable &table, int row, int column, const std::string &zone)
+{
+    if (std::string *list = table.cellToChange(row, column))
+        MergeZoneInto(*list, zone);
+    else
+        table.setCell(row, column, MergeZone(table.cell(row, column), zone));
+}
+
+std::string_view NewZoneList(const std::string &zone)
+{
+    // MergeZone of an empty list.
+    if (zone.empty() || zone == "unknown")
+        return {};
+    return zone;
 }
 
 int ListCount(const std::string &list)

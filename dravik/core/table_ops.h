@@ -7,38 +7,45 @@
 #include "dravik/core/stat_table.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dravik {
 
-int FindRow(const StatTable &table, const std::string &name);
+int FindRow(const StatTable &table, std::string_view name);
 void SetLastRowCell(StatTable &table, int column, const std::string &text);
 void AppendRow(StatTable &table, const std::vector<std::string> &cells);
 void PlaceRow(StatTable &table, const std::string &name);
+
+// A count as the tables write it: one to nine digits without a leading zero (or "0"), which
+// platform::strToIntDef reads as the same number. True, with value holding it, for such a cell.
+bool ReadPlainCount(std::string_view cell, std::int64_t &value);
 
 // The counting of the tables: the cell read as an integer (def when it is none) plus n, written
 // back as decimal text.
 void AddToCell(StatTable &table, int row, int column, std::int64_t n, std::int32_t def);
 
 // Found row: column 1 + n (default 1). New row: name, n.
-void AddCount(StatTable &table, const std::string &name, std::int64_t n);
-void CountOne(StatTable &table, const std::string &name);
+void AddCount(StatTable &table, std::string_view name, std::int64_t n);
+void CountOne(StatTable &table, std::string_view name);
 // Found row: column 2 + n (default 1). New row: name, " ", n.
-void AddCount3(StatTable &table, const std::string &name, std::int64_t n);
-void CountOne3(StatTable &table, const std::string &name);
+void AddCount3(StatTable &table, std::string_view name, std::int64_t n);
+void CountOne3(StatTable &table, std::string_view name);
 
 // The phrase rules' "row of name: found: column + n (default 1) and the zone merged into
-// zoneColumn (none when it is below 0); new row: the cells given".
-void AddToRow(StatTable &table, const std::string &name, int column, std::int64_t n, int zoneColumn,
-    const std::string &zone, const std::vector<std::string> &newRow);
+// zoneColumn (none when it is below 0); new row: the cells given". The new row's cells are only
+// read when there is no row of name, so they may be views into texts that live as long as the call.
+void AddToRow(StatTable &table, std::string_view name, int column, std::int64_t n, int zoneColumn,
+    const std::string &zone, std::initializer_list<std::string_view> newRow);
 
 // gLoot: Looted, Bought, Sold added (default 0); Dropped added when it holds a number or dropped
 // is not 0; Zones merged. New row: the values, "?" for a Dropped of 0, the zone as its list.
-void AddLootCounts(StatTable &table, const std::string &name, const std::string &zone, std::int64_t looted,
+void AddLootCounts(StatTable &table, std::string_view name, const std::string &zone, std::int64_t looted,
     std::int64_t bought, std::int64_t sold, std::int64_t dropped);
-void CountLooted(StatTable &table, const std::string &name, const std::string &zone);
-void CountDropped(StatTable &table, const std::string &name);
+void CountLooted(StatTable &table, std::string_view name, const std::string &zone);
+void CountDropped(StatTable &table, std::string_view name);
 
 // Text values replace their cells unless they are exactly "?"; zones are merged into the last
 // column of the operation.
@@ -63,6 +70,12 @@ void AttemptFailedUnknown(StatTable &attempts, const std::string &name);
 // A zone list is zone names joined by ", ", optionally headed by the marker "* ", which a list
 // gets once it holds six zones; see the definition for the exact rule.
 std::string MergeZone(const std::string &list, const std::string &zone);
+// The same, changing list in place (nothing to do, the usual case, when the zone is listed).
+void MergeZoneInto(std::string &list, const std::string &zone);
+// The zone merged into a cell of a data row (column 1 on), in place.
+void MergeZoneInCell(StatTable &table, int row, int column, const std::string &zone);
+// MergeZone(empty list, zone), without a string of its own: a view of zone or an empty text.
+std::string_view NewZoneList(const std::string &zone);
 int ListCount(const std::string &list);
 
 } // namespace dravik

@@ -1,5 +1,7 @@
 #include "dravik/core/text_helpers.h"
 
+#include "dravik/core/rule_text.h"
+
 #include "common/text_helpers.h"
 #include "platform/text.h"
 
@@ -33,7 +35,17 @@ std::string StripItemLink(const std::string &text)
     return work;
 }
 
-std::int64_t MoneyToCopper(const std::string &text)
+std::string_view StripItemLinkView(std::string_view text)
+{
+    if (text.empty() || text.front() != LinkMark)
+        return text;
+    std::string_view work = FromCharacterView(text, 9);
+    if (!work.empty() && work.back() == LinkMark)
+        work.remove_suffix(1);
+    return work;
+}
+
+std::int64_t MoneyToCopper(std::string_view text)
 {
     struct Unit
     {
@@ -48,18 +60,18 @@ std::int64_t MoneyToCopper(const std::string &text)
         { " Copper", 1, 8 },
     } };
     std::int64_t total = 0;
-    std::string work = text;
+    std::string_view work = text; // the rest of the text after each unit found
     for (const Unit &unit : units) {
         const int p = kst::PosNoCaseUnquoted(unit.word, work);
         if (p < 1)
             continue;
-        total += unit.worth * platform::strToIntDef(platform::copy(work, 1, p - 1), 0);
-        work = platform::copy(work, p + unit.next, 255);
+        total += unit.worth * platform::strToIntDef(work.substr(0, static_cast<std::size_t>(p - 1)), 0);
+        work = FromCharacterView(work, p + unit.next);
     }
     return total;
 }
 
-std::int64_t UnitPrice(const std::string &text, std::int64_t divisor)
+std::int64_t UnitPrice(std::string_view text, std::int64_t divisor)
 {
     if (divisor == 0)
         return 0;
@@ -127,7 +139,7 @@ std::string TitleCase(const std::string &text)
     }
 }
 
-bool IsProperName(const std::string &text)
+bool IsProperName(std::string_view text)
 {
     const auto p = platform::pos(" ", text);
     if (p == 0)
@@ -192,6 +204,25 @@ bool PlayedIsStale(const std::string &asOfDate, const std::string &lastDate)
     const bool sameYear = platform::copy(asOfDate, 8, 4) == platform::copy(lastDate, 8, 4);
     const bool sameMonth = platform::copy(asOfDate, 4, 3) == platform::copy(lastDate, 4, 3);
     return !(sameYear && sameMonth && lastDay - asOfDay <= 3);
+}
+
+std::string_view FromCharacterView(std::string_view text, int n)
+{
+    // At most 255 characters, as every rest of a text.
+    const std::size_t from = n < 1 ? 0 : static_cast<std::size_t>(n - 1);
+    return from >= text.size() ? std::string_view() : text.substr(from, MaxRestLength);
+}
+
+std::string_view CutAtView(std::string_view text, std::string_view d)
+{
+    const int p = kst::PosNoCaseUnquoted(d, text);
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : text;
+}
+
+std::string_view UpToWholeView(std::string_view text, std::string_view d)
+{
+    const int p = kst::PosNoCase(d, text);
+    return p > 0 ? text.substr(0, static_cast<std::size_t>(p - 1)) : std::string_view();
 }
 
 } // namespace dravik

@@ -6,19 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dravik {
 
 // The item name out of the game's link framing: character 18, seven characters of link data,
 // the name, character 18. A text that does not start with character 18 comes back unchanged.
 std::string StripItemLink(const std::string &text);
+// The same as a view into text.
+std::string_view StripItemLinkView(std::string_view text);
 
 // "12 platinum, 3 gold, 4 silver, 5 copper" in copper pieces; missing units count nothing, an
 // amount preceded by other words reads as 0.
-std::int64_t MoneyToCopper(const std::string &text);
+std::int64_t MoneyToCopper(std::string_view text);
 
 // MoneyToCopper(text) divided by divisor, truncated toward zero; 0 when divisor is 0.
-std::int64_t UnitPrice(const std::string &text, std::int64_t divisor);
+std::int64_t UnitPrice(std::string_view text, std::int64_t divisor);
 
 // "[Mon Mar 01 09:05:33 2004]" gives "01-Mar-2004 (09:05)"; a text not starting with "["
 // comes back unchanged. Characters are taken by position whatever they hold.
@@ -39,7 +42,7 @@ std::string TitleCase(const std::string &text);
 
 // Two or more words, the first not "a"/"the" (any case), and neither character 1 nor the first
 // character of the second word a lower-case letter.
-bool IsProperName(const std::string &text);
+bool IsProperName(std::string_view text);
 
 // The text itself when it reads as an integer (or is exactly "0"), else "?".
 std::string NumberOrUnknown(const std::string &text);
@@ -54,5 +57,11 @@ std::string StripExtension(const std::string &fileName);
 // Whether a played time recorded on asOfDate is stale by lastDate (both display dates): fresh
 // only within the same month and year and at most three days on.
 bool PlayedIsStale(const std::string &asOfDate, const std::string &lastDate);
+
+// Views of the work texts of the phrase rules, for the effects that only read them: the same
+// texts as FromCharacter, CutAt and UpToWhole give (rule_text.h), as long as text lives.
+std::string_view FromCharacterView(std::string_view text, int n);
+std::string_view CutAtView(std::string_view text, std::string_view d);
+std::string_view UpToWholeView(std::string_view text, std::string_view d);
 
 } // namespace dravik

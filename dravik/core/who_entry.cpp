@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -27,7 +28,7 @@ char folded(char c)
 // at(sub, text) == 1, looking at the text's start only (nearly every line of a log is asked):
 // sub begins the text, letter case ignored, and no quoted speech (a blank-apostrophe pair) begins
 // before sub ends, unless sub holds an apostrophe itself.
-bool startsWith(std::string_view sub, const std::string &text)
+bool startsWith(std::string_view sub, std::string_view text)
 {
     if (sub.empty() || sub.size() > text.size())
         return false;
@@ -46,14 +47,14 @@ bool startsWith(std::string_view sub, const std::string &text)
 
 // The characters strictly between the sub-texts that start at first (of firstLength characters)
 // and at last, as the cut-by-length reading gives them: nothing when last is before the end of first.
-std::string between(const std::string &text, std::int64_t first, std::int64_t firstLength, std::int64_t last)
+std::string between(std::string_view text, std::int64_t first, std::int64_t firstLength, std::int64_t last)
 {
     return platform::copy(text, first + firstLength, last - first - firstLength);
 }
 
 } // namespace
 
-bool IsWhoHeader(const std::string &text)
+bool IsWhoHeader(std::string_view text)
 {
     // Nearly every line of a log comes here, so a line whose first letter fits no header costs one test.
     if (text.empty())
@@ -88,17 +89,32 @@ bool ReadWhoEntry(std::string &text, WhoEntry &entry)
         gm = platform::copy(text, 3, g - 3);
     }
 
-    // A line with no "[" at all keeps its start, as a copy from position 0 does.
-    text = platform::copy(text, platform::pos("[", text), MaxRest);
-    const std::string &s = text;
+    // From the first "[" on, at most 255 characters; a line with no "[" at all keeps its start,
+    // as a copy from position 0 does.
+    if (const std::size_t open = text.find('['); open != std::string::npos)
+        text.erase(0, open);
+    if (text.size() > static_cast<std::size_t>(MaxRest))
+        text.resize(static_cast<std::size_t>(MaxRest));
+    const std::string_view s = text;
+
+    // The marks sought below hold neither letters nor apostrophes: each is found as it is, in the
+    // text before its quoted speech, which is looked for once.
+    std::size_t apostrophe = 0;
+    std::size_t quoteCut = 0;
+    FindQuoteCut(s, apostrophe, quoteCut);
+    const std::string_view unquoted = s.substr(0, quoteCut);
+    const auto mark = [unquoted](std::string_view sub) -> std::int64_t {
+        const std::size_t p = unquoted.find(sub);
+        return p == std::string_view::npos ? 0 : static_cast<std::int64_t>(p) + 1;
+    };
 
     entry = WhoEntry();
     entry.gm = std::move(gm);
-    const std::int64_t bracket = at("] ", s);
-    const std::int64_t guildOpen = at(" <", s);
-    entry.guild = guildOpen == 0 ? std::string(" ") : between(s, guildOpen, 2, at(">", s));
+    const std::int64_t bracket = mark("] ");
+    const std::int64_t guildOpen = mark(" <");
+    entry.guild = guildOpen == 0 ? std::string(" ") : between(s, guildOpen, 2, mark(">"));
 
-    if (platform::copy(s, 2, 9) == "ANONYMOUS") {
+    if (s.substr(std::min<std::size_t>(1, s.size()), 9) == "ANONYMOUS") {
         entry.anonymous = true;
         entry.level = " ";
         entry.title = "ANONYMOUS";
@@ -108,11 +124,11 @@ bool ReadWhoEntry(std::string &text, WhoEntry &entry)
         return true;
     }
 
-    const std::int64_t raceOpen = at(" (", s);
+    const std::int64_t raceOpen = mark(" (");
     entry.level = platform::trim(platform::copy(s, 2, 2));
-    entry.title = between(s, at(" ", s), 1, bracket);
+    entry.title = between(s, mark(" "), 1, bracket);
     entry.name = platform::trim(between(s, bracket, 2, raceOpen));
-    entry.race = between(s, raceOpen, 2, at(")", s));
+    entry.race = between(s, raceOpen, 2, mark(")"));
     return true;
 }
 

@@ -6,6 +6,7 @@
 // found ignoring letter case and blind to quoted speech, as the line rules find theirs.
 
 #include <string>
+#include <string_view>
 
 namespace dravik {
 
@@ -22,7 +23,7 @@ struct WhoEntry
 
 // True when text (a line's text after its time stamp) opens a who list: "Players in EverQuest:",
 // "Players on EverQuest:" or "Friends currently on EverQuest:" at its start, letter case ignored.
-bool IsWhoHeader(const std::string &text);
+bool IsWhoHeader(std::string_view text);
 
 // Reads a player line's text into entry. text is cut to start at its first "[" (at most 255
 // characters), which drops "AFK ", "LD " and a marker before the bracket. False, with text and

@@ -135,17 +135,17 @@ void readPlayers(RunState &run, ListWriter &players)
     }
 }
 
-} // namespace
-
-bool TakeWhoList(RunState &run)
+// The list after its header. Kept out of TakeWhoList, which nearly every line of a log reaches and
+// which would otherwise set up the list's reading on each of them.
+[[gnu::noinline]] void takeList(RunState &run)
 {
-    if (!IsWhoHeader(run.LineText))
-        return false;
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
+    // The log reads on past the header, which stays LineText when no player line follows.
+    run.keepLineText();
     if (!run.logAtEnd()) {
         std::string dashes; // read and counted, nothing else
         if (!run.readNextLine(dashes) && run.StopRequested)
-            return true; // the loop goes on to the end phase
+            return; // the loop goes on to the end phase
     }
     run.WriteCompatible(run.NewLog, run.TimeStamp + DashLine, run.LinesWritten);
 
@@ -154,6 +154,15 @@ bool TakeWhoList(RunState &run)
     readPlayers(run, players);
     players.commitWhenDue(run.host.now());
     takeZoneAlias(run);
+}
+
+} // namespace
+
+bool TakeWhoList(RunState &run)
+{
+    if (!IsWhoHeader(run.LineText))
+        return false;
+    takeList(run);
     return true;
 }
 
@@ -167,7 +176,7 @@ void CommitPlayerListWhenDue(RunState &run, std::chrono::steady_clock::time_poin
     ListWriter(run).commitWhenDue(now);
 }
 
-std::optional<std::string> ClosingLineZone(const std::string &text)
+std::optional<std::string> ClosingLineZone(std::string_view text)
 {
     if (PosUnquoted("There are ", text) != 1)
         return std::nullopt;

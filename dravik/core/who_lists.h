@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dravik {
 
@@ -29,6 +30,6 @@ void CommitPlayerListWhenDue(RunState &run, std::chrono::steady_clock::time_poin
 
 // The zone text of a closing line ("There are 5 players in Qeynos Hills that match those who
 // filters." gives "Qeynos Hills"); nothing when text is no closing line.
-std::optional<std::string> ClosingLineZone(const std::string &text);
+std::optional<std::string> ClosingLineZone(std::string_view text);
 
 } // namespace dravik

@@ -126,6 +126,8 @@ protected:
         in.GameFolder = m_game.folder();
         in.ProgramFolder = m_program.folder() + "bin/";
         in.SelectedEntry = "tunare_Bob";
+        in.Threads = threads;
+        in.BlockSize = blockSize;
         return in;
     }
 
@@ -179,6 +181,8 @@ protected:
     StatTables tables;
     StatusList status;
     FakeHost host { status };
+    unsigned threads = 0; // as RunInput has them
+    std::size_t blockSize = 0;
     std::int64_t linesRead = -1;
     std::int64_t linesWritten = -1;
 };
@@ -209,7 +213,7 @@ inline bool saveTell(RunState &run)
 {
     if (run.LineText.find(" tells you, '") == std::string::npos)
         return false;
-    run.WriteChat(run.NewChat, run.options.xTell, run.TimeStamp + " " + run.LineText, run.ChatLinesWritten);
+    run.WriteChat(run.NewChat, run.options.xTell, run.stampedLine(), run.ChatLinesWritten);
     return true;
 }
 

@@ -32,10 +32,10 @@ Seen seen;
 
 template<int N> bool recordingBlock(RunState &run)
 {
-    seen.calls.push_back("block " + std::to_string(N) + ": " + run.LineText);
+    seen.calls.push_back("block " + std::to_string(N) + ": " + std::string(run.LineText));
     if (N == 1) {
         seen.timeStamps.push_back(run.TimeStamp);
-        seen.lineTexts.push_back(run.LineText);
+        seen.lineTexts.emplace_back(run.LineText);
         seen.languages.push_back(run.CurrentLanguage);
     }
     // Block 2 takes the lines meant for it, block 4 every line that reaches it.
@@ -267,7 +267,7 @@ bool keepZoneLine(RunState &run)
 {
     if (run.LineText.rfind("You have entered ", 0) != 0)
         return false;
-    run.WriteCompatible(run.NewLog, run.TimeStamp + " " + run.LineText, run.LinesWritten);
+    run.WriteCompatible(run.NewLog, run.stampedLine(), run.LinesWritten);
     return true;
 }
 
@@ -375,6 +375,53 @@ TEST_F(ProcessRunFrame, BlocksRunInOrderAndSeeTheTimeStampAndLineText)
         crlf({ " {Dravik} Start of File" }) + unknownCharacterRecords("[Mon Mar 01 09:05:38 2004]")
             + crlf({ "[Mon Mar 01 09:05:38 2004] {Dravik} End of File" }));
     EXPECT_EQ(facts.eFrom, "01-Mar-2004 (09:05)");
+}
+
+// A block that reads further lines itself: the line it was offered stays its LineText while the
+// log reads on, into blocks of its own.
+bool readingOnBlock(RunState &run)
+{
+    if (run.LineText.rfind("read on", 0) != 0)
+        return false;
+    std::string next;
+    while (run.readNextLine(next)) {
+        seen.lineTexts.emplace_back(run.LineText);
+        if (next.find("last") != std::string::npos)
+            break;
+    }
+    seen.lineTexts.emplace_back(run.LineText);
+    return true;
+}
+
+TEST_F(ProcessRunFrame, ALineKeepsItsTextWhileItsBlockReadsOn)
+{
+    const RuleBlockTable blocks = { {
+        { "one", &readingOnBlock },
+        { "two", &recordingBlock<2> },
+        { "three", &recordingBlock<3> },
+        { "four", &recordingBlock<4> },
+    } };
+    std::vector<std::string> lines;
+    lines.push_back("[Mon Mar 01 09:05:33 2004] read on " + std::string(40, 'r'));
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("[Mon Mar 01 09:05:34 2004] line " + std::to_string(i) + std::string(30, 'x'));
+    lines.push_back("[Mon Mar 01 09:05:35 2004] last");
+    lines.push_back("[Mon Mar 01 09:05:36 2004] read on to the end");
+    std::string log;
+    for (const std::string &line : lines)
+        log += line + "\r\n";
+    writeLog("eqlog_Bob_tunare.txt", log);
+    for (unsigned threadCount : { 1u, 3u }) {
+        for (std::size_t size : { std::size_t(64), std::size_t(300), std::size_t(0) }) {
+            seen = Seen();
+            threads = threadCount;
+            blockSize = size;
+            process(&blocks);
+            std::vector<std::string> expected(42, "read on " + std::string(40, 'r'));
+            expected.push_back("read on to the end");
+            EXPECT_EQ(seen.lineTexts, expected) << threadCount << " threads, blocks of " << size;
+        }
+    }
 }
 
 TEST_F(ProcessRunFrame, EmptyLogWritesNoStartOfFileAndKeepsTheFirstDateUnknown)

@@ -113,6 +113,54 @@ TEST(StatTable, LookupRules)
     EXPECT_EQ(table.cell(0, 0), "Action");
 }
 
+// A writer reads and writes the cells of the row it found; rows that moved since are read where
+// they are now.
+TEST(StatTable, RowsAreReadWhereTheyAreAfterAMove)
+{
+    StatTable table = tableOf({ "Name", "Times" }, { { "Bat", "1" }, { "Cat", "2" } });
+    ASSERT_EQ(FindRow(table, "cat"), 2);
+    ASSERT_EQ(table.cell(2, 1), "2");
+    CountOne(table, "Ant"); // placed first
+    EXPECT_EQ(table.cell(2, 0), "Bat");
+    EXPECT_EQ(table.cell(2, 1), "1");
+    ASSERT_EQ(FindRow(table, "CAT"), 3);
+    table.reorderRows({ 3, 2, 1 });
+    EXPECT_EQ(table.cell(3, 0), "Ant");
+    AddToCell(table, 3, 1, 1, 1);
+    EXPECT_EQ(dataRows(table), (Rows { { "Cat", "2" }, { "Bat", "1" }, { "Ant", "2" } }));
+    // Out of key order, a new row is exchanged forward row by row.
+    ASSERT_EQ(FindRow(table, "ant"), 3);
+    CountOne(table, "Bee");
+    EXPECT_EQ(dataRows(table), (Rows { { "Bee", "1" }, { "Bat", "1" }, { "Ant", "2" }, { "Cat", "2" } }));
+    EXPECT_EQ(FindRow(table, "ant"), 3);
+    EXPECT_EQ(table.cell(3, 1), "2");
+    // A name written anew in another spelling is found under it, and only under it.
+    table.setCell(3, 0, "Ant");
+    EXPECT_EQ(FindRow(table, "ANT"), 3);
+    table.setCell(3, 0, "Emu");
+    EXPECT_EQ(FindRow(table, "ant"), 0);
+    EXPECT_EQ(FindRow(table, "emu"), 3);
+}
+
+// Many names looked up in turn, as a table's writers do, each found where it is.
+TEST(StatTable, ManyNamesLookedUpInTurn)
+{
+    StatTable table("gYAttacks", { "Attack", "Misses", "Hits", "Max Damage" });
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i)
+        names.push_back(std::string(1, char('A' + i % 26)) + std::string(std::size_t(i % 7), 'x') + std::to_string(i));
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string &name : names)
+            CountOne(table, name);
+    }
+    for (const std::string &name : names) {
+        const int row = FindRow(table, name);
+        ASSERT_GT(row, 0) << name;
+        EXPECT_EQ(table.cell(row, 0), name);
+        EXPECT_EQ(table.cell(row, 1), "3") << name;
+    }
+}
+
 TEST(StatTable, EmptyNameUsesTheBlankRowUntilTheFirstEntry)
 {
     StatTable table("gEvents", { "Event", "Times" });
@@ -256,6 +304,33 @@ TEST(StatTable, RowOperations)
             [](StatTable &t) { AttemptFailedUnknown(t, "Intimidation"); }, { { "Intimidation", "1", "?" } } },
         { "AttemptFailed unknown count", Attempts, { { "Intimidation", "?", "?" } },
             [](StatTable &t) { AttemptFailed(t, "intimidation", true); }, { { "Intimidation", "2", "?" } } },
+        // Counts go up as reading the cell and writing the sum does, whatever the cell holds.
+        { "CountOne carries", Two, { { "A", "1999" } }, [](StatTable &t) { CountOne(t, "A"); },
+            { { "A", "2000" } } },
+        { "CountOne adds a digit", Two, { { "A", "999999999" } }, [](StatTable &t) { CountOne(t, "A"); },
+            { { "A", "1000000000" } } },
+        { "CountOne past nine digits", Two, { { "A", "1000000000" } }, [](StatTable &t) { CountOne(t, "A"); },
+            { { "A", "1000000001" } } },
+        { "CountOne from zero", Two, { { "A", "0" } }, [](StatTable &t) { CountOne(t, "A"); }, { { "A", "1" } } },
+        { "CountOne leading zero", Two, { { "A", "009" } }, [](StatTable &t) { CountOne(t, "A"); },
+            { { "A", "10" } } },
+        { "CountOne negative", Two, { { "A", "-1" } }, [](StatTable &t) { CountOne(t, "A"); }, { { "A", "0" } } },
+        { "CountOne blank before", Two, { { "A", " 7" } }, [](StatTable &t) { CountOne(t, "A"); },
+            { { "A", "8" } } },
+        { "CountOne empty cell", Two, { { "A", "" } }, [](StatTable &t) { CountOne(t, "A"); }, { { "A", "2" } } },
+        { "AddToRow found", Mobs, { { "a rat", "1", "3", "Qeynos" } },
+            [](StatTable &t) {
+                const std::string line = "A RAT!";
+                AddToRow(t, std::string_view(line).substr(0, 5), 2, 1, 3, "Befallen",
+                    { "unused", "0", "1", "Befallen" });
+            },
+            { { "a rat", "1", "4", "Qeynos, Befallen" } } },
+        { "AddToRow new", Mobs, { { "a rat", "1", "3", "Qeynos" } },
+            [](StatTable &t) {
+                const std::string zone = "unknown";
+                AddToRow(t, "an orc", 2, 1, 3, zone, { "an orc", "0", "1", NewZoneList(zone) });
+            },
+            { { "a rat", "1", "3", "Qeynos" }, { "an orc", "0", "1", "" } } },
     };
     for (const OperationCase &c : cases) {
         StatTable table = tableOf(c.headers, c.before);
@@ -302,8 +377,18 @@ TEST(StatTable, MergeZone)
         { "its blank starts the quoted part", "Ab 'x", "Ab ", "Ab 'x, Ab " },
         { "as written only in the quoted part", "C 'B, b", "B", "C 'B, b, B" },
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(MergeZone(c.list, c.zone), c.merged) << c.label;
+        std::string list = c.list;
+        MergeZoneInto(list, c.zone);
+        EXPECT_EQ(list, c.merged) << c.label;
+        if (c.list.empty()) {
+            EXPECT_EQ(NewZoneList(c.zone), c.merged) << c.label;
+        }
+        StatTable table = tableOf(Mobs, { { "a rat", "1", "3", c.list } });
+        MergeZoneInCell(table, 1, 3, c.zone);
+        EXPECT_EQ(table.cell(1, 3), c.merged) << c.label;
+    }
 }
 
 TEST(StatTable, ListCount)

@@ -41,8 +41,8 @@ bool skillAndBoundLines(RunState &run)
         const std::size_t bang = run.LineText.rfind("! (");
         if (bang == std::string::npos || bang < better.size())
             return false;
-        const std::string skill = run.LineText.substr(better.size(), bang - better.size());
-        std::string value = run.LineText.substr(bang + 3);
+        const std::string skill(run.LineText.substr(better.size(), bang - better.size()));
+        std::string value(run.LineText.substr(bang + 3));
         if (!value.empty() && value.back() == ')')
             value.pop_back();
         SetRow3(run.tables[TableId::gSkills], skill, NumberOrUnknown(value), SkillRank(value), "?");

@@ -1,4 +1,5 @@
 #include "dravik/core/text_helpers.h"
+#include "dravik/core/rule_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ TEST(TextHelpers, StripItemLink)
             { "rest cut to 255", Link + "0012AB3" + std::string(300, 'x'), std::string(255, 'x') },
         },
         StripItemLink);
+}
+
+// The views give the texts of the helpers that make strings, for any position and any text.
+TEST(TextHelpers, WorkTextViews)
+{
+    const std::string longText = "A " + std::string(300, 'y') + ". and " + Link + "0012AB3Cap" + Link;
+    const std::vector<std::string> texts = { "", "a", "You hit a rat for 5 points.", "Bob says 'Hi. There.' Ok.",
+        longText, Link + "0012AB3Cloth Cap" + Link, Link + "0012AB3Cap", Link };
+    for (const std::string &text : texts) {
+        for (int n : { -1, 0, 1, 2, 5, 9, 27, static_cast<int>(text.size()), static_cast<int>(text.size()) + 1, 400 })
+            EXPECT_EQ(FromCharacterView(text, n), FromCharacter(text, n)) << text << " from " << n;
+        for (const char *d : { ".", " points", "'", "(s)", "", "THERE" }) {
+            EXPECT_EQ(CutAtView(text, d), CutAt(text, d)) << text << " cut at " << d;
+            EXPECT_EQ(UpToWholeView(text, d), UpToWhole(text, d)) << text << " up to " << d;
+        }
+        EXPECT_EQ(StripItemLinkView(text), StripItemLink(text)) << text;
+    }
 }
 
 TEST(TextHelpers, MoneyToCopper)

@@ -262,7 +262,7 @@ bool recordReached(RunState &run)
 {
     if (run.LineText == "disk full")
         throw platform::IoError("Disk full");
-    reached.push_back(run.LineText);
+    reached.emplace_back(run.LineText);
     return true;
 }
 
