@@ -159,7 +159,7 @@ void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t 
 
 void RuleLine::findName(std::string_view characterName)
 {
-    // Compared with the text, not its lower-cased copy: the run has just copied the text, while
+    // Compared with the text, not its lower-cased copy: the run reads the text on anyway, while
     // the copy may have been made ahead on another thread and be cold here. The length and the
     // first byte turn nearly every line away before the name is looked at further (the
     // lower-cased name is kept while the name stays the same).
