@@ -51,6 +51,24 @@ TEST(RuleText, LineTestsAgreeWithPosNoCaseUnquoted)
     }
 }
 
+// A phrase worked out where it is written finds what the phrase given as a text finds.
+TEST(RuleText, NeedlesFindWhatTheirPhrasesFind)
+{
+    static constexpr Needle needles[] = { Needle("saved."), Needle("tells you, 'You have"), Needle(" 'a"),
+        Needle("you, 'hello"), Needle("'"), Needle("Bob") };
+    for (const char *text : { "Bob saved.", "Ann tells you, 'You have increased'", "x 'a", "a 'a 'a",
+             "Bob tells you, 'hello'", "Ann says, 'Bob saved.'", "'", "", "bob's 'x' you, 'hello",
+             "TELLS YOU, 'YOU HAVE" }) {
+        const RuleLine line = prepared(text);
+        for (const Needle &needle : needles) {
+            EXPECT_EQ(ContainsUnquoted(line, needle), ContainsUnquoted(line, needle.text))
+                << needle.text << " in " << text;
+            EXPECT_EQ(ContainsWholeLine(line, needle), ContainsWholeLine(line, needle.text))
+                << needle.text << " in " << text;
+        }
+    }
+}
+
 TEST(RuleText, KnowsWhetherTheLineStartsWithTheCharactersName)
 {
     EXPECT_TRUE(prepared("BOB goes into a frenzy!", "bob").startsWithName());
