@@ -69,17 +69,19 @@ int PosNoCase(std::string_view sub, std::string_view s)
 
 int PosNoCaseUnquoted(std::string_view sub, std::string_view s)
 {
-    if (sub.find('\'') != std::string_view::npos)
-        return posNoCase(sub, s);
-    // The first blank-apostrophe pair, looked for by its apostrophe (blanks are everywhere).
-    std::string_view::size_type quote = std::string_view::npos;
-    for (std::size_t at = s.find('\''); at != std::string_view::npos; at = s.find('\'', at + 1)) {
-        if (at > 0 && s[at - 1] == ' ') {
-            quote = at - 1;
-            break;
-        }
+    const int p = posNoCase(sub, s);
+    if (p == 0 || sub.find('\'') != std::string_view::npos)
+        return p;
+    // The first occurrence counts when it ends before the first blank-apostrophe pair, and when it
+    // does not, no later one does: only the text up to its end is looked at for such a pair, by
+    // its apostrophe (blanks are everywhere), and only when sub is there at all.
+    const std::size_t end = static_cast<std::size_t>(p - 1) + sub.size();
+    const std::string_view head = s.substr(0, end + 1); // the apostrophes of pairs whose blank is before end
+    for (std::size_t at = head.find('\''); at != std::string_view::npos; at = head.find('\'', at + 1)) {
+        if (at > 0 && head[at - 1] == ' ')
+            return 0;
     }
-    return posNoCase(sub, s.substr(0, quote));
+    return p;
 }
 
 std::string TextBefore(const std::string &s, char d)
