@@ -72,8 +72,8 @@ std::size_t nextByte(const char *bytes, std::size_t from, std::size_t count, cha
         const __m128i wanted = _mm_set1_epi8(c);
         const __m128i folding = _mm_set1_epi8(fold);
         const auto matchesAt = [&](std::size_t start) {
-            const __m128i chunk = _mm_or_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start)), folding);
+            const __m128i chunk
+                = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start)), folding);
             return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
         };
         for (; at + 16 <= count; at += 16) {

@@ -84,7 +84,8 @@ constexpr Tables makeTables()
         if (anchor + 2 >= phrase.size())
             tables.noAfter[kind] |= one;
         for (std::size_t i = 0; i < 8 && i < phrase.size(); ++i) {
-            const unsigned shift = std::endian::native == std::endian::little ? unsigned(8 * i) : unsigned(56 - 8 * i);
+            const unsigned shift
+                = std::endian::native == std::endian::little ? unsigned(8 * i) : unsigned(56 - 8 * i);
             tables.head[k] |= std::uint64_t(byteAt(i)) << shift;
             tables.headMask[k] |= std::uint64_t(0xff) << shift;
         }

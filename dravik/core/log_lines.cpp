@@ -329,7 +329,8 @@ void LogLines::prepare(Block &block) const
         const std::size_t textAt = start + textStart;
         if (!searched || apostropheAt < textAt) {
             const void *found = std::memchr(lowerBytes + textAt, '\'', size - textAt);
-            apostropheAt = found ? static_cast<std::size_t>(static_cast<const char *>(found) - lowerBytes) : size;
+            apostropheAt
+                = found ? static_cast<std::size_t>(static_cast<const char *>(found) - lowerBytes) : size;
         }
         if (!searched || commaInAt < textAt)
             commaInAt = findCommaIn(lowerBytes, textAt, size);
@@ -337,11 +338,12 @@ void LogLines::prepare(Block &block) const
         // Neither can reach past a line's end, which holds no apostrophe nor comma.
         std::size_t apostrophe;
         std::size_t unquoted;
-        FindQuoteCut(text, apostropheAt < end ? apostropheAt - textAt : std::string_view::npos, apostrophe, unquoted);
+        FindQuoteCut(
+            text, apostropheAt < end ? apostropheAt - textAt : std::string_view::npos, apostrophe, unquoted);
         line.apostrophe = apostrophe == std::string_view::npos ? PreparedLine::None
                                                                : static_cast<std::uint32_t>(apostrophe);
         line.unquoted = static_cast<std::uint32_t>(unquoted);
-        line.mayBeLanguage = commaInAt < end; // MayBeLanguageLine(text)
+        line.mayBeLanguage = commaInAt < end; // as MayBeLanguageLine(text) tells
         // On the run's own thread the rest waits until a rule asks, since many lines are taken
         // before any does.
         if (!m_workAhead)

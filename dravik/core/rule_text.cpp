@@ -62,7 +62,8 @@ void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &c
 {
     const void *first = std::memchr(text.data(), '\'', text.size());
     FindQuoteCut(text,
-        first ? static_cast<std::size_t>(static_cast<const char *>(first) - text.data()) : std::string_view::npos,
+        first ? static_cast<std::size_t>(static_cast<const char *>(first) - text.data())
+              : std::string_view::npos,
         apostrophe, cut);
 }
 

@@ -139,7 +139,8 @@ TEST(PosNoCase, FindsInLongerTextsWhatTheSearchInLowerCasedCopiesFinds)
                     c ^= 0x20;
             }
         }
-        const int expected = static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(s)));
+        const int expected
+            = static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(s)));
         ASSERT_EQ(PosNoCase(sub, s), expected) << "\"" << sub << "\" in \"" << s << "\"";
         const std::string searched = sub.find('\'') == std::string::npos ? s.substr(0, s.find(" '")) : s;
         ASSERT_EQ(PosNoCaseUnquoted(sub, s),

@@ -56,9 +56,9 @@ TEST(RuleText, NeedlesFindWhatTheirPhrasesFind)
 {
     static constexpr Needle needles[] = { Needle("saved."), Needle("tells you, 'You have"), Needle(" 'a"),
         Needle("you, 'hello"), Needle("'"), Needle("Bob") };
-    for (const char *text : { "Bob saved.", "Ann tells you, 'You have increased'", "x 'a", "a 'a 'a",
-             "Bob tells you, 'hello'", "Ann says, 'Bob saved.'", "'", "", "bob's 'x' you, 'hello",
-             "TELLS YOU, 'YOU HAVE" }) {
+    for (const char *text :
+        { "Bob saved.", "Ann tells you, 'You have increased'", "x 'a", "a 'a 'a", "Bob tells you, 'hello'",
+            "Ann says, 'Bob saved.'", "'", "", "bob's 'x' you, 'hello", "TELLS YOU, 'YOU HAVE" }) {
         const RuleLine line = prepared(text);
         for (const Needle &needle : needles) {
             EXPECT_EQ(ContainsUnquoted(line, needle), ContainsUnquoted(line, needle.text))
