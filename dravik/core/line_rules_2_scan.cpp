@@ -128,26 +128,11 @@ constexpr Tables tables = makeTables();
     return std::memcmp(bytes + at, phrase, length) == 0;
 }
 
-// The kind of anchor each byte is (AnchorKinds: none).
-struct KindTable
-{
-    std::array<unsigned char, 256> kind {};
-};
-constexpr KindTable makeKinds()
-{
-    KindTable kinds;
-    kinds.kind.fill(AnchorKinds);
-    for (std::size_t c = 0; c < AnchorKinds; ++c)
-        kinds.kind[static_cast<unsigned char>(AnchorByte[c])] = static_cast<unsigned char>(c);
-    return kinds;
-}
-constexpr KindTable kinds = makeKinds();
-
 // The phrases that the line's anchor byte at p can anchor, compared whole; found grows.
+template<std::size_t kind>
 [[gnu::always_inline]] inline void tryAnchor(
     const unsigned char *bytes, std::size_t size, std::size_t unquotedLength, std::size_t p, SoughtSet &found)
 {
-    const std::size_t kind = kinds.kind[bytes[p]];
     SoughtSet candidates = ~found;
     candidates &= p > 0 ? tables.before[kind][bytes[p - 1]] : tables.noBefore[kind];
     if (p + 2 < size)
@@ -194,16 +179,16 @@ SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
         std::memcpy(&word, bytes + at, sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
-        std::uint64_t marks = bytesEqual(word, ' ') | bytesEqual(word, '\'');
-        while (marks != 0) {
-            const std::size_t p = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-            marks &= marks - 1;
-            tryAnchor(bytes, size, unquotedLength, p, found);
-        }
+        for (std::uint64_t marks = bytesEqual(word, ' '); marks != 0; marks &= marks - 1)
+            tryAnchor<AtSpace>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
+        for (std::uint64_t marks = bytesEqual(word, '\''); marks != 0; marks &= marks - 1)
+            tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
     }
     for (; at < unquotedLength; ++at) {
-        if (kinds.kind[bytes[at]] != AnchorKinds)
-            tryAnchor(bytes, size, unquotedLength, at, found);
+        if (bytes[at] == ' ')
+            tryAnchor<AtSpace>(bytes, size, unquotedLength, at, found);
+        else if (bytes[at] == '\'')
+            tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
     }
     // From the cut on, only the phrases with an apostrophe, found from the line's apostrophes.
     while (at < size) {
@@ -211,7 +196,7 @@ SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
         if (!hit)
             break;
         at = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - bytes);
-        tryAnchor(bytes, size, unquotedLength, at, found);
+        tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
         ++at;
     }
     return found;
