@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dravik {
 
 namespace {
@@ -38,12 +42,23 @@ int findFolded(std::string_view lower, std::size_t length, std::string_view phra
 
 } // namespace
 
-// Eight bytes at a time.
+// Sixteen bytes at a time where the machine has SSE2, else eight.
 void LowerCaseInto(char *to, const char *from, std::size_t size)
 {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Shifted so that 'A'..'Z' become the 26 lowest signed bytes, and every other byte lies above.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m128i firstAbove = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(x, shift), firstAbove);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_or_si128(x, _mm_and_si128(upper, caseBit)));
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t x;
         std::memcpy(&x, from + i, 8);
