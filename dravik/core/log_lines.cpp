@@ -55,23 +55,25 @@ std::size_t lastLineEnd(const char *bytes, std::size_t size)
 }
 
 // The 0-based index of the first ", in" among size bytes of lower-cased text from from on, size
-// when there is none: a blank after a comma is looked for sixteen places at a time.
+// when there is none: ", i" is looked for sixteen places at a time.
 std::size_t findCommaIn(const char *lower, std::size_t from, std::size_t size)
 {
     std::size_t at = from;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i blank = _mm_set1_epi8(' ');
-    // Each step reads the 17 bytes at at, and tries the 16 places where ", " may start among them.
-    for (; at + 17 <= size; at += 16) {
-        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at + 1));
-        auto pairs = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, comma), _mm_cmpeq_epi8(second, blank))));
-        while (pairs != 0) {
-            const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(pairs));
-            pairs &= pairs - 1;
-            if (p + 4 <= size && lower[p + 2] == 'i' && lower[p + 3] == 'n')
+    const __m128i letterI = _mm_set1_epi8('i');
+    // Each step reads the 18 bytes at at, and tries the 16 places where ", i" may start among them.
+    for (; at + 18 <= size; at += 16) {
+        const auto load = [&](std::size_t offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at + offset));
+        };
+        const __m128i places
+            = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), comma), _mm_cmpeq_epi8(load(1), blank)),
+                _mm_cmpeq_epi8(load(2), letterI));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(places)); found != 0; found &= found - 1) {
+            const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(found));
+            if (p + 4 <= size && lower[p + 3] == 'n')
                 return p;
         }
     }
