@@ -338,10 +338,10 @@ void LogLines::prepare(Block &block) const
             commaInAt = findCommaIn(lowerBytes, textAt, size);
         searched = true;
         // Neither can reach past a line's end, which holds no apostrophe nor comma.
-        std::size_t apostrophe;
-        std::size_t unquoted;
-        FindQuoteCut(
-            text, apostropheAt < end ? apostropheAt - textAt : std::string_view::npos, apostrophe, unquoted);
+        std::size_t apostrophe = std::string_view::npos;
+        std::size_t unquoted = text.size();
+        if (apostropheAt < end)
+            FindQuoteCut(text, apostropheAt - textAt, apostrophe, unquoted);
         line.apostrophe = apostrophe == std::string_view::npos ? PreparedLine::None
                                                                : static_cast<std::uint32_t>(apostrophe);
         line.unquoted = static_cast<std::uint32_t>(unquoted);
