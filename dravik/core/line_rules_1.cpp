@@ -38,14 +38,18 @@ bool savedTest(const RunState &, const RuleLine &line)
     return ContainsUnquoted(line, Saved) > 0 && ContainsUnquoted(line, "spell set") == 0;
 }
 
+// Rules 13, 20 and 21 are tried on nearly every line: their phrases are worked out where they are
+// written, so that a line without an apostrophe is told from theirs at once.
 bool skillIncreasedTest(const RunState &, const RuleLine &line)
 {
-    return ContainsWholeLine(line, SkillIncreasedPhrase) > 0;
+    static constexpr Needle SkillIncreased(SkillIncreasedPhrase);
+    return ContainsWholeLine(line, SkillIncreased) > 0;
 }
 
 bool basicsLearnedTest(const RunState &, const RuleLine &line)
 {
-    return ContainsWholeLine(line, BasicsLearnedPhrase) > 0;
+    static constexpr Needle BasicsLearned(BasicsLearnedPhrase);
+    return ContainsWholeLine(line, BasicsLearned) > 0;
 }
 
 bool surnameTest(const RunState &, const RuleLine &line)

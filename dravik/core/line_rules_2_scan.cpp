@@ -15,18 +15,33 @@ constexpr char folded(char c)
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
 }
 
-// Every phrase holds a space, and spaces are few in a line: the pass finds the line's spaces a word
-// at a time and, at each, asks which phrases can have their first space there by the bytes around
-// it, before comparing those few whole.
+// Each phrase is found from one byte of it, its anchor: its first apostrophe when it has one, else
+// its first space. Those bytes are few in a line, and the line's own ones are found a word at a
+// time. At each, the bytes around it tell the few phrases that can be anchored there, which are
+// then compared whole. Spaces are looked at only before the quote cut (a phrase without an
+// apostrophe counts only there), apostrophes in the whole line.
+enum Anchor : std::size_t { AtSpace, AtApostrophe, AnchorKinds };
+constexpr char AnchorByte[AnchorKinds] = { ' ', '\'' };
+
+constexpr std::size_t MaxPhrase = 64;
+
 struct Tables
 {
-    std::array<SoughtSet, 256> before {}; // by the byte before the space
-    std::array<SoughtSet, 256> after {}; // by the byte after it
-    std::array<SoughtSet, 256> afterNext {}; // and the one after that
-    std::array<SoughtSet, 8> reach {}; // by the space's offset in the line, below 8
-    std::array<std::array<char, 32>, SoughtCount> lower {};
+    // By anchor kind, the phrases that a line's anchor byte can be the anchor of, by the byte
+    // before it, the byte after it and the one after that.
+    std::array<std::array<SoughtSet, 256>, AnchorKinds> before {};
+    std::array<std::array<SoughtSet, 256>, AnchorKinds> after {};
+    std::array<std::array<SoughtSet, 256>, AnchorKinds> afterNext {};
+    // The phrases that need no byte there (so a line's first or last bytes cannot rule them out).
+    std::array<SoughtSet, AnchorKinds> noBefore {};
+    std::array<SoughtSet, AnchorKinds> noAfter {};
+    std::array<std::array<char, MaxPhrase>, SoughtCount> lower {};
     std::array<std::size_t, SoughtCount> size {};
-    std::array<std::size_t, SoughtCount> space {}; // offset of the phrase's first space
+    std::array<std::size_t, SoughtCount> anchor {}; // offset of the anchor byte in the phrase
+    // The phrase's first eight bytes as a word loaded from the line reads them, and which bytes of
+    // that word the phrase has.
+    std::array<std::uint64_t, SoughtCount> head {};
+    std::array<std::uint64_t, SoughtCount> headMask {};
     SoughtSet anywhere = 0; // the phrases with an apostrophe
 };
 
@@ -36,54 +51,115 @@ constexpr Tables makeTables()
     for (std::size_t k = 0; k < SoughtCount; ++k) {
         const std::string_view phrase = SoughtPhrases[k];
         const SoughtSet one = SoughtSet(1) << k;
+        // Not a constant expression (so no build) for a phrase that cannot be found.
+        if (phrase.empty() || phrase.size() > MaxPhrase)
+            throw "each phrase has 1 to 64 bytes";
         tables.size[k] = phrase.size();
-        for (std::size_t i = 0; i < phrase.size(); ++i) {
-            const char c = folded(phrase[i]);
-            tables.lower[k][i] = c;
-            if (c == '\'')
-                tables.anywhere |= one;
+        for (std::size_t i = 0; i < phrase.size(); ++i)
+            tables.lower[k][i] = folded(phrase[i]);
+        std::size_t kind = AnchorKinds;
+        std::size_t anchor = std::string_view::npos;
+        for (const std::size_t c : { AtApostrophe, AtSpace }) {
+            if (anchor == std::string_view::npos) {
+                anchor = phrase.find(AnchorByte[c]);
+                kind = c;
+            }
         }
-        const std::size_t space = phrase.find(' ');
-        // Not a constant expression (so no build) unless every phrase has a space with two bytes
-        // after it, early enough for reach.
-        if (space == std::string_view::npos || space + 2 >= phrase.size() || space >= tables.reach.size())
-            throw "each phrase needs a space, two bytes after it, within its first 8 bytes";
-        tables.space[k] = space;
-        tables.after[static_cast<unsigned char>(tables.lower[k][space + 1])] |= one;
-        tables.afterNext[static_cast<unsigned char>(tables.lower[k][space + 2])] |= one;
+        if (anchor == std::string_view::npos)
+            throw "each phrase needs an apostrophe or a space";
+        if (kind == AtApostrophe)
+            tables.anywhere |= one;
+        tables.anchor[k] = anchor;
+        const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(tables.lower[k][i]); };
         for (unsigned b = 0; b < 256; ++b) {
-            if (space == 0 || static_cast<unsigned char>(tables.lower[k][space - 1]) == b)
-                tables.before[b] |= one;
+            if (anchor == 0 || byteAt(anchor - 1) == b)
+                tables.before[kind][b] |= one;
+            if (anchor + 1 >= phrase.size() || byteAt(anchor + 1) == b)
+                tables.after[kind][b] |= one;
+            if (anchor + 2 >= phrase.size() || byteAt(anchor + 2) == b)
+                tables.afterNext[kind][b] |= one;
         }
-        for (std::size_t at = space; at < tables.reach.size(); ++at)
-            tables.reach[at] |= one;
+        if (anchor == 0)
+            tables.noBefore[kind] |= one;
+        if (anchor + 2 >= phrase.size())
+            tables.noAfter[kind] |= one;
+        for (std::size_t i = 0; i < 8 && i < phrase.size(); ++i) {
+            const unsigned shift
+                = std::endian::native == std::endian::little ? unsigned(8 * i) : unsigned(56 - 8 * i);
+            tables.head[k] |= std::uint64_t(byteAt(i)) << shift;
+            tables.headMask[k] |= std::uint64_t(0xff) << shift;
+        }
     }
     return tables;
 }
 
 constexpr Tables tables = makeTables();
 
-// The phrases whose first space can be the line's space at p, compared whole; found grows.
-inline void trySpace(
+// Whether lower holds phrase k at 0-based at, ending by limit (limit <= lower's size).
+[[gnu::always_inline]] inline bool holdsAt(
+    const unsigned char *bytes, std::size_t size, std::size_t limit, unsigned k, std::size_t at)
+{
+    const std::size_t length = tables.size[k];
+    if (at + length > limit)
+        return false;
+    const char *phrase = tables.lower[k].data();
+    // A word at a time, the first word masked to the phrase's bytes: nearly every phrase that
+    // gets here is told by its first word.
+    if (at + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if ((word & tables.headMask[k]) != tables.head[k])
+            return false;
+        std::size_t i = 8;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t line;
+            std::uint64_t wanted;
+            std::memcpy(&line, bytes + at + i, sizeof line);
+            std::memcpy(&wanted, phrase + i, sizeof wanted);
+            if (line != wanted)
+                return false;
+        }
+        for (; i < length; ++i) {
+            if (bytes[at + i] != static_cast<unsigned char>(phrase[i]))
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(bytes + at, phrase, length) == 0;
+}
+
+// The phrases that the line's anchor byte at p can anchor, compared whole; found grows.
+template<std::size_t kind>
+[[gnu::always_inline]] inline void tryAnchor(
     const unsigned char *bytes, std::size_t size, std::size_t unquotedLength, std::size_t p, SoughtSet &found)
 {
-    if (p + 2 >= size)
-        return; // every phrase has two bytes after its first space
-    SoughtSet candidates = ~found & tables.after[bytes[p + 1]] & tables.afterNext[bytes[p + 2]];
-    if (p > 0)
-        candidates &= tables.before[bytes[p - 1]];
-    if (p < tables.reach.size())
-        candidates &= tables.reach[p];
+    SoughtSet candidates = ~found;
+    candidates &= p > 0 ? tables.before[kind][bytes[p - 1]] : tables.noBefore[kind];
+    if (p + 2 < size)
+        candidates &= tables.after[kind][bytes[p + 1]] & tables.afterNext[kind][bytes[p + 2]];
+    else if (p + 1 < size)
+        candidates &= tables.after[kind][bytes[p + 1]] & tables.noAfter[kind];
+    else
+        candidates &= tables.noAfter[kind];
     while (candidates != 0) {
-        const unsigned k = static_cast<unsigned>(__builtin_ctz(candidates));
+        const unsigned k = static_cast<unsigned>(std::countr_zero(candidates));
         candidates &= candidates - 1;
         const SoughtSet one = SoughtSet(1) << k;
-        const std::size_t at = p - tables.space[k];
-        const std::size_t end = at + tables.size[k];
+        if (p < tables.anchor[k])
+            continue;
         const std::size_t limit = (tables.anywhere & one) ? size : unquotedLength;
-        if (end <= limit && std::memcmp(bytes + at, tables.lower[k].data(), tables.size[k]) == 0)
+        if (holdsAt(bytes, size, limit, k, p - tables.anchor[k]))
             found |= one;
     }
+}
+
+// The high bit of each byte of word that equals c, exactly (no carry crosses a byte).
+inline std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fu;
+    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
+    return ~(((x & Low7) + Low7) | x | Low7);
 }
 
 } // namespace
@@ -91,38 +167,39 @@ inline void trySpace(
 SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
 {
     const std::size_t size = lower.size();
+    if (unquotedLength > size)
+        unquotedLength = size;
     const auto *bytes = reinterpret_cast<const unsigned char *>(lower.data());
     SoughtSet found = 0;
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fu;
+    // Before the quote cut every anchor counts; the words are read little end first, so that the
+    // lowest marked byte comes first.
     std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
+    for (; at + 8 <= unquotedLength; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
-        const std::uint64_t x = word ^ (Ones * ' ');
-        // The high bit of each byte that is a space, exactly (no carry crosses a byte).
-        std::uint64_t spaces = ~(((x & Low7) + Low7) | x | Low7);
-        while (spaces != 0) {
-            const std::size_t p = at + static_cast<std::size_t>(__builtin_ctzll(spaces)) / 8;
-            spaces &= spaces - 1;
-            trySpace(bytes, size, unquotedLength, p, found);
-        }
+        for (std::uint64_t marks = bytesEqual(word, ' '); marks != 0; marks &= marks - 1)
+            tryAnchor<AtSpace>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
+        for (std::uint64_t marks = bytesEqual(word, '\''); marks != 0; marks &= marks - 1)
+            tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
     }
-    for (; at < size; ++at) {
+    for (; at < unquotedLength; ++at) {
         if (bytes[at] == ' ')
-            trySpace(bytes, size, unquotedLength, at, found);
+            tryAnchor<AtSpace>(bytes, size, unquotedLength, at, found);
+        else if (bytes[at] == '\'')
+            tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
+    }
+    // From the cut on, only the phrases with an apostrophe, found from the line's apostrophes.
+    while (at < size) {
+        const void *hit = std::memchr(bytes + at, '\'', size - at);
+        if (!hit)
+            break;
+        at = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - bytes);
+        tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
+        ++at;
     }
     return found;
-}
-
-SoughtSet SoughtIn(const RuleLine &line)
-{
-    // The rules 101-125 ask one after another about the same line: the line keeps the set.
-    static_assert(sizeof(SoughtSet) <= sizeof(std::uint32_t));
-    return line.phraseSet(
-        [](const RuleLine &prepared) { return FindSought(prepared.lower(), prepared.unquotedLength()); });
 }
 
 } // namespace dravik::rules2

@@ -87,11 +87,16 @@ constexpr SoughtSet bit(Sought sought)
     return SoughtSet(1) << static_cast<unsigned>(sought);
 }
 
-// The phrases that the line holds. The prepared line keeps the set, so that the rules tried one
-// after another on it share one pass.
-SoughtSet SoughtIn(const RuleLine &line);
-
-// The pass itself, for the tests.
+// The pass itself.
 SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength);
+
+// The phrases that the line holds. The prepared line keeps the set, so that the rules tried one
+// after another on it share one pass; inline, since up to 25 rules ask in a row.
+inline SoughtSet SoughtIn(const RuleLine &line)
+{
+    static_assert(sizeof(SoughtSet) <= sizeof(std::uint32_t));
+    return line.phraseSet(
+        [](const RuleLine &prepared) { return FindSought(prepared.lower(), prepared.unquotedLength()); });
+}
 
 } // namespace dravik::rules2

@@ -1,6 +1,5 @@
 #include "dravik/core/log_lines.h"
 
-#include "dravik/core/language_memory.h"
 #include "dravik/core/line_rules_1.h"
 #include "dravik/core/line_rules_2.h"
 #include "dravik/core/line_rules_2_scan.h"
@@ -21,6 +20,10 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dravik {
 
@@ -50,6 +53,37 @@ std::size_t lastLineEnd(const char *bytes, std::size_t size)
             return i + 1;
     }
     return 0;
+}
+
+// The 0-based index of the first ", in" among size bytes of lower-cased text from from on, size
+// when there is none: ", i" is looked for sixteen places at a time.
+std::size_t findCommaIn(const char *lower, std::size_t from, std::size_t size)
+{
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i letterI = _mm_set1_epi8('i');
+    // Each step reads the 18 bytes at at, and tries the 16 places where ", i" may start among them.
+    for (; at + 18 <= size; at += 16) {
+        const auto load = [&](std::size_t offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at + offset));
+        };
+        const __m128i places
+            = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), comma), _mm_cmpeq_epi8(load(1), blank)),
+                _mm_cmpeq_epi8(load(2), letterI));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(places)); found != 0; found &= found - 1) {
+            const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(found));
+            if (p + 4 <= size && lower[p + 3] == 'n')
+                return p;
+        }
+    }
+#endif
+    for (; at + 4 <= size; ++at) {
+        if (lower[at] == ',' && lower[at + 1] == ' ' && lower[at + 2] == 'i' && lower[at + 3] == 'n')
+            return at;
+    }
+    return size;
 }
 
 ssize_t readSome(int fd, char *into, std::size_t count)
@@ -274,6 +308,13 @@ void LogLines::prepare(Block &block) const
     const std::size_t endCount = platform::listLineEnds(bytes, size, block.ends.get());
     LowerCaseInto(block.lower.get(), bytes, size);
 
+    const char *const lowerBytes = block.lower.get();
+    // The block's next apostrophe and next ", in" from a line's text on, each found once for all
+    // the lines before it: most lines hold neither, and then cost no search of their own.
+    std::size_t apostropheAt = 0;
+    std::size_t commaInAt = 0;
+    bool searched = false;
+
     RuleLine ruleLine; // for the rules' tests that read the line alone
     const auto add = [&](std::size_t start, std::size_t end, std::size_t next) {
         PreparedLine &line = block.lines.emplace_back();
@@ -284,13 +325,24 @@ void LogLines::prepare(Block &block) const
         const std::size_t textStart = lineTextStart(whole);
         line.textStart = static_cast<std::uint32_t>(textStart);
         const std::string_view text = whole.substr(textStart);
-        std::size_t apostrophe;
-        std::size_t unquoted;
-        FindQuoteCut(text, apostrophe, unquoted);
+        const std::size_t textAt = start + textStart;
+        if (!searched || apostropheAt < textAt) {
+            const void *found = std::memchr(lowerBytes + textAt, '\'', size - textAt);
+            apostropheAt
+                = found ? static_cast<std::size_t>(static_cast<const char *>(found) - lowerBytes) : size;
+        }
+        if (!searched || commaInAt < textAt)
+            commaInAt = findCommaIn(lowerBytes, textAt, size);
+        searched = true;
+        // Neither can reach past a line's end, which holds no apostrophe nor comma.
+        std::size_t apostrophe = std::string_view::npos;
+        std::size_t unquoted = text.size();
+        if (apostropheAt < end)
+            FindQuoteCut(text, apostropheAt - textAt, apostrophe, unquoted);
         line.apostrophe = apostrophe == std::string_view::npos ? PreparedLine::None
                                                                : static_cast<std::uint32_t>(apostrophe);
         line.unquoted = static_cast<std::uint32_t>(unquoted);
-        line.mayBeLanguage = MayBeLanguageLine(text);
+        line.mayBeLanguage = commaInAt < end; // as MayBeLanguageLine(text) tells
         // On the run's own thread the rest waits until a rule asks, since many lines are taken
         // before any does.
         if (!m_workAhead)

@@ -6,35 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dravik {
 
 namespace {
 
-char folded(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-}
-
-bool holdsApostrophe(std::string_view phrase)
-{
-    return std::memchr(phrase.data(), '\'', phrase.size()) != nullptr;
-}
-
-// The searched length of the line for phrase: all of it when the phrase holds an apostrophe.
-std::size_t searchedLength(const RuleLine &line, std::string_view phrase)
-{
-    return holdsApostrophe(phrase) ? line.lower().size() : line.unquotedLength();
-}
-
-// Whether lower (already lower-cased) holds phrase at 0-based at, phrase folded as compared.
-bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
-{
-    for (std::size_t i = 0; i < phrase.size(); ++i) {
-        if (lower[at + i] != folded(phrase[i]))
-            return false;
-    }
-    return true;
-}
+using detail::folded;
+using detail::foldedAt;
 
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
 int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
@@ -61,12 +42,23 @@ int findFolded(std::string_view lower, std::size_t length, std::string_view phra
 
 } // namespace
 
-// Eight bytes at a time.
+// Sixteen bytes at a time where the machine has SSE2, else eight.
 void LowerCaseInto(char *to, const char *from, std::size_t size)
 {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Shifted so that 'A'..'Z' become the 26 lowest signed bytes, and every other byte lies above.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+    const __m128i firstAbove = _mm_set1_epi8(static_cast<char>(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(x, shift), firstAbove);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_or_si128(x, _mm_and_si128(upper, caseBit)));
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t x;
         std::memcpy(&x, from + i, 8);
@@ -83,13 +75,20 @@ void LowerCaseInto(char *to, const char *from, std::size_t size)
 
 void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut)
 {
-    apostrophe = std::string_view::npos;
-    cut = text.size();
     const void *first = std::memchr(text.data(), '\'', text.size());
-    if (!first)
+    FindQuoteCut(text,
+        first ? static_cast<std::size_t>(static_cast<const char *>(first) - text.data())
+              : std::string_view::npos,
+        apostrophe, cut);
+}
+
+void FindQuoteCut(std::string_view text, std::size_t first, std::size_t &apostrophe, std::size_t &cut)
+{
+    apostrophe = first;
+    cut = text.size();
+    if (first == std::string_view::npos)
         return;
-    std::size_t at = static_cast<std::size_t>(static_cast<const char *>(first) - text.data());
-    apostrophe = at;
+    std::size_t at = first;
     while (true) {
         if (at > 0 && text[at - 1] == ' ') {
             cut = at - 1;
@@ -177,22 +176,6 @@ void RuleLine::findName(std::string_view characterName)
         m_startsWithName = folded(m_text[i]) == m_lowerName[i];
 }
 
-bool StartsWith(const RuleLine &line, std::string_view phrase)
-{
-    if (phrase.empty() || phrase.size() > searchedLength(line, phrase))
-        return false;
-    return foldedAt(line.lower(), 0, phrase);
-}
-
-bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second)
-{
-    const std::size_t size = first.size() + second.size();
-    const bool apostrophe = holdsApostrophe(first) || holdsApostrophe(second);
-    if (size == 0 || size > (apostrophe ? line.lower().size() : line.unquotedLength()))
-        return false;
-    return foldedAt(line.lower(), 0, first) && foldedAt(line.lower(), first.size(), second);
-}
-
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 {
     // The phrase's apostrophe decides both how much of the line is searched and where.
@@ -203,13 +186,20 @@ int ContainsUnquoted(const RuleLine &line, std::string_view phrase)
 int ContainsUnquoted(const RuleLine &line, const Needle &needle)
 {
     if (needle.apostrophe)
-        return ContainsUnquoted(line, needle.text);
+        return ContainsWholeLine(line, needle);
     return findFolded(line.lower(), line.unquotedLength(), needle.text, 0, needle.anchor);
 }
 
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)
 {
     return findInLine(line, line.lower().size(), phrase);
+}
+
+int ContainsWholeLine(const RuleLine &line, const Needle &needle)
+{
+    if (!needle.apostrophe)
+        return findFolded(line.lower(), line.lower().size(), needle.text, 0, needle.anchor);
+    return findInLine(line, line.lower().size(), needle.text, needle.text.data() + needle.quote);
 }
 
 int PosUnquoted(std::string_view phrase, std::string_view text)

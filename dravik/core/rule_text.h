@@ -82,6 +82,8 @@ void LowerCaseInto(char *to, const char *from, std::size_t size);
 // The 0-based positions of text's first apostrophe and of its first blank-apostrophe pair (npos
 // and the text's size without them).
 void FindQuoteCut(std::string_view text, std::size_t &apostrophe, std::size_t &cut);
+// The same where the first apostrophe is known: first (npos when the text has none).
+void FindQuoteCut(std::string_view text, std::size_t first, std::size_t &apostrophe, std::size_t &cut);
 
 namespace detail {
 
@@ -136,22 +138,69 @@ struct Needle
     consteval Needle(std::string_view phrase)
         : text(phrase)
         , anchor(RarestByte(phrase))
-        , apostrophe(phrase.find('\'') != std::string_view::npos)
+        , quote(phrase.find('\''))
+        , apostrophe(quote != std::string_view::npos)
     { }
     std::string_view text;
     std::size_t anchor;
+    std::size_t quote; // the phrase's first apostrophe, npos without one
     bool apostrophe;
 };
 
-// *starts with P*: PosNoCaseUnquoted(P, LineText) = 1.
-bool StartsWith(const RuleLine &line, std::string_view phrase);
+namespace detail {
+
+inline char folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+
+inline bool holdsApostrophe(std::string_view phrase)
+{
+    return phrase.find('\'') != std::string_view::npos;
+}
+
+// Whether lower (already lower-cased) holds phrase at 0-based at, phrase folded as compared.
+inline bool foldedAt(std::string_view lower, std::size_t at, std::string_view phrase)
+{
+    for (std::size_t i = 0; i < phrase.size(); ++i) {
+        if (lower[at + i] != folded(phrase[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether a phrase of size bytes, holding an apostrophe or not as apostrophe() tells, may lie at
+// the line's start; apostrophe() is asked only when the phrase reaches into the quoted speech,
+// which few phrases that a line starts with do.
+template<typename Apostrophe> bool fitsAtStart(const RuleLine &line, std::size_t size, Apostrophe apostrophe)
+{
+    if (size == 0 || size > line.lower().size())
+        return false;
+    return size <= line.unquotedLength() || apostrophe();
+}
+
+} // namespace detail
+
+// *starts with P*: PosNoCaseUnquoted(P, LineText) = 1. Inline: the dispatch asks it of every
+// candidate rule.
+inline bool StartsWith(const RuleLine &line, std::string_view phrase)
+{
+    return detail::fitsAtStart(line, phrase.size(), [&] { return detail::holdsApostrophe(phrase); })
+        && detail::foldedAt(line.lower(), 0, phrase);
+}
 // *starts with* first + second (for the phrases built from CharacterName), without joining them.
-bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second);
+inline bool StartsWith(const RuleLine &line, std::string_view first, std::string_view second)
+{
+    return detail::fitsAtStart(line, first.size() + second.size(),
+               [&] { return detail::holdsApostrophe(first) || detail::holdsApostrophe(second); })
+        && detail::foldedAt(line.lower(), 0, first) && detail::foldedAt(line.lower(), first.size(), second);
+}
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
 int ContainsUnquoted(const RuleLine &line, const Needle &needle);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase);
+int ContainsWholeLine(const RuleLine &line, const Needle &needle);
 
 // The same searches on a work text.
 int PosUnquoted(std::string_view phrase, std::string_view text);

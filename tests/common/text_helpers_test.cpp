@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,40 @@ TEST(PosNoCase, GivesWhatTheSearchInLowerCasedCopiesGives)
             ASSERT_EQ(PosNoCaseUnquoted(sub, s), PosNoCase(sub, searched))
                 << "\"" << sub << "\" in \"" << s << "\"";
         }
+    }
+}
+
+// Longer texts, where the search looks for a later byte of the sought text first, sixteen places
+// at a time, and stops at the last place where the sought text fits.
+TEST(PosNoCase, FindsInLongerTextsWhatTheSearchInLowerCasedCopiesFinds)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "aAbBzZ .,'@`\xc1\xe1";
+    const auto randomText = [&](std::size_t size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string s = randomText(random() % 70);
+        std::string sub = randomText(1 + random() % 6);
+        if (!s.empty() && random() % 2 == 0) {
+            // A piece of s, letter case changed here and there, so that it is found.
+            const std::size_t from = random() % s.size();
+            sub = s.substr(from, 1 + random() % 6);
+            for (char &c : sub) {
+                if (random() % 2 == 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                    c ^= 0x20;
+            }
+        }
+        const int expected
+            = static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(s)));
+        ASSERT_EQ(PosNoCase(sub, s), expected) << "\"" << sub << "\" in \"" << s << "\"";
+        const std::string searched = sub.find('\'') == std::string::npos ? s.substr(0, s.find(" '")) : s;
+        ASSERT_EQ(PosNoCaseUnquoted(sub, s),
+            static_cast<int>(platform::pos(platform::lowerCase(sub), platform::lowerCase(searched))))
+            << "\"" << sub << "\" in \"" << s << "\"";
     }
 }
 

@@ -370,7 +370,11 @@ TEST(LineRulesII, OnePassFindsWhatEachSearchFinds)
     std::vector<std::string> lines = AllRuleSamples();
     for (const char *extra : { "YOU, but YOU", " tells you, 'That'll be", "a -> b", "Bob -> ", " says,",
              "x tells you, 'hi' tells you,", "Bob says, 'a gnoll hits YOU for 5'", "judges you",
-             "A GNOLL HITS you FOR 5 points", "x tells you, I'll give you 5", "" })
+             "A GNOLL HITS you FOR 5 points", "x tells you, I'll give you 5", "",
+             // after the quote cut only the phrases with an apostrophe count, wherever they lie
+             "Ann says, 'hi' Vendor tells you, 'That'll be 5'", "x says 'y' tells you, I'll give you",
+             "x says 'for 5 points of damage' tells you, 'I'll give you", "tells you, 'That'll be",
+             "a 'b tells you, 'That'll be" })
         lines.emplace_back(extra);
     std::mt19937 random(45);
     const std::size_t samples = lines.size();

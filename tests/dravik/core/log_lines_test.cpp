@@ -37,7 +37,8 @@ std::string randomText(unsigned seed, std::size_t size)
 {
     std::mt19937 random(seed);
     const std::string pieces[] = { "\r", "\n", "\r\n", "[Mon Mar 01 09:05:33 2004] ", " ", "'", " '",
-        "Ann tells you, 'hi'", "You hit a gnoll for 3 points of damage.", "X", "{Dravik} ", ", in Elvish" };
+        "Ann tells you, 'hi'", "You hit a gnoll for 3 points of damage.", "X", "{Dravik} ", ", in Elvish",
+        ", IN", ", i", "n", ",", "I" };
     std::string text;
     while (text.size() < size) {
         if (random() % 50 == 0)

@@ -1,6 +1,7 @@
 #include "dravik/core/rule_text.h"
 
 #include "common/text_helpers.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,43 @@ TEST(RuleText, LineTestsAgreeWithPosNoCaseUnquoted)
             << c.phrase << " in " << c.text;
         EXPECT_EQ(ContainsWholeLine(line, c.phrase), kst::PosNoCase(c.phrase, c.text))
             << c.phrase << " in " << c.text;
+    }
+}
+
+// Every byte at every place of texts of many lengths, so that each width of the lower-casing and
+// its ends are met: A-Z only change.
+TEST(RuleText, LowerCasesAToZOnly)
+{
+    std::string all;
+    for (int round = 0; round < 2; ++round) {
+        for (int b = 0; b < 256; ++b)
+            all += static_cast<char>(b);
+    }
+    for (std::size_t from = 0; from < 40; ++from) {
+        for (std::size_t size = 0; size <= 70; ++size) {
+            const std::string_view text = std::string_view(all).substr(from * 11, size);
+            std::string lower(size, '?');
+            LowerCaseInto(lower.data(), text.data(), size);
+            ASSERT_EQ(lower, platform::lowerCase(text)) << from << ", " << size;
+        }
+    }
+}
+
+// A phrase worked out where it is written finds what the phrase given as a text finds.
+TEST(RuleText, NeedlesFindWhatTheirPhrasesFind)
+{
+    static constexpr Needle needles[] = { Needle("saved."), Needle("tells you, 'You have"), Needle(" 'a"),
+        Needle("you, 'hello"), Needle("'"), Needle("Bob") };
+    for (const char *text :
+        { "Bob saved.", "Ann tells you, 'You have increased'", "x 'a", "a 'a 'a", "Bob tells you, 'hello'",
+            "Ann says, 'Bob saved.'", "'", "", "bob's 'x' you, 'hello", "TELLS YOU, 'YOU HAVE" }) {
+        const RuleLine line = prepared(text);
+        for (const Needle &needle : needles) {
+            EXPECT_EQ(ContainsUnquoted(line, needle), ContainsUnquoted(line, needle.text))
+                << needle.text << " in " << text;
+            EXPECT_EQ(ContainsWholeLine(line, needle), ContainsWholeLine(line, needle.text))
+                << needle.text << " in " << text;
+        }
     }
 }
 
