@@ -18,24 +18,54 @@ using detail::folded;
 using detail::foldedAt;
 
 // 1-based position of phrase within the first length characters of lower, 0 when absent.
+// The places that hold both the phrase's anchor byte and its last (or first) byte are found
+// sixteen at a time, and only those are compared whole: lines are short, and a call to memchr
+// per false stop cost more than the search itself.
 int findFolded(std::string_view lower, std::size_t length, std::string_view phrase,
     std::size_t firstStart = 0, std::size_t forcedAnchor = std::string_view::npos)
 {
     if (phrase.empty() || phrase.size() > length)
         return 0;
     const std::size_t anchor = forcedAnchor == std::string_view::npos ? RarestByte(phrase) : forcedAnchor;
+    const std::size_t other = anchor + 1 == phrase.size() ? 0 : phrase.size() - 1;
     const char wanted = folded(phrase[anchor]);
-    const std::size_t lastStart = length - phrase.size();
+    const char wantedOther = folded(phrase[other]);
+    const char *const bytes = lower.data();
+    const std::size_t starts = length - phrase.size() + 1; // the places where phrase may start
     std::size_t at = firstStart; // the next start to try
-    while (at <= lastStart) {
-        const char *from = lower.data() + at + anchor;
-        const void *hit = std::memchr(from, wanted, lastStart - at + 1);
-        if (!hit)
-            return 0;
-        at += static_cast<std::size_t>(static_cast<const char *>(hit) - from);
-        if (foldedAt(lower, at, phrase))
+#if defined(__SSE2__)
+    if (at < starts && starts - at >= 16) {
+        const __m128i anchorBytes = _mm_set1_epi8(wanted);
+        const __m128i otherBytes = _mm_set1_epi8(wantedOther);
+        // Every byte read lies within the first length: at + 15 + anchor (or other) < length.
+        const auto placesAt = [&](std::size_t start) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start + anchor));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start + other));
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, anchorBytes), _mm_cmpeq_epi8(y, otherBytes))));
+        };
+        for (; at + 16 <= starts; at += 16) {
+            for (unsigned places = placesAt(at); places != 0; places &= places - 1) {
+                const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(places));
+                if (foldedAt(lower, p, phrase))
+                    return static_cast<int>(p + 1);
+            }
+        }
+        // The last sixteen starts, of which those before at were tried already.
+        if (at < starts) {
+            const std::size_t from = starts - 16;
+            for (unsigned places = placesAt(from) >> (at - from); places != 0; places &= places - 1) {
+                const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(places));
+                if (foldedAt(lower, p, phrase))
+                    return static_cast<int>(p + 1);
+            }
+        }
+        return 0;
+    }
+#endif
+    for (; at < starts; ++at) {
+        if (bytes[at + anchor] == wanted && bytes[at + other] == wantedOther && foldedAt(lower, at, phrase))
             return static_cast<int>(at + 1);
-        ++at;
     }
     return 0;
 }

@@ -71,6 +71,41 @@ TEST(RuleText, LowerCasesAToZOnly)
     }
 }
 
+// Phrases at every place of texts of many lengths, among near misses (the phrase's first and last
+// bytes without its middle) and with quoted speech before or after, so that every width of the
+// search and its last, overlapping stretch are met.
+TEST(RuleText, FindsPhrasesAtEveryPlace)
+{
+    const std::string phrases[] = { "hits you for", "X", "ab", "tells you, 'hi", "'s", "Zz." };
+    const std::string fillers[] = { "hzr for ab a", "tells you, 'ho 's", "     ", "hits YOU for" };
+    for (const std::string &phrase : phrases) {
+        for (const std::string &filler : fillers) {
+            for (std::size_t size = 0; size <= 70; ++size) {
+                std::string text;
+                while (text.size() < size)
+                    text += filler;
+                text.resize(size);
+                for (std::size_t at = 0; at <= size; ++at) {
+                    for (const char *quote : { "", " 'q" }) {
+                        std::string line = text.substr(0, at) + quote + phrase + text.substr(at);
+                        const RuleLine prepared = dravik::prepared(line);
+                        ASSERT_EQ(ContainsUnquoted(prepared, phrase), kst::PosNoCaseUnquoted(phrase, line))
+                            << phrase << " in " << line;
+                        ASSERT_EQ(ContainsWholeLine(prepared, phrase), kst::PosNoCase(phrase, line))
+                            << phrase << " in " << line;
+                        line = text.substr(0, at) + quote + text.substr(at);
+                        const RuleLine without = dravik::prepared(line);
+                        ASSERT_EQ(ContainsUnquoted(without, phrase), kst::PosNoCaseUnquoted(phrase, line))
+                            << phrase << " in " << line;
+                        ASSERT_EQ(ContainsWholeLine(without, phrase), kst::PosNoCase(phrase, line))
+                            << phrase << " in " << line;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A phrase worked out where it is written finds what the phrase given as a text finds.
 TEST(RuleText, NeedlesFindWhatTheirPhrasesFind)
 {
