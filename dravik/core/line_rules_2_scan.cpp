@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dravik::rules2 {
 
 namespace {
@@ -16,8 +20,8 @@ constexpr char folded(char c)
 }
 
 // Each phrase is found from one byte of it, its anchor: its first apostrophe when it has one, else
-// its first space. Those bytes are few in a line, and the line's own ones are found a word at a
-// time. At each, the bytes around it tell the few phrases that can be anchored there, which are
+// its first space. Those bytes are few in a line, and the line's own ones are found sixteen at
+// a time. At each, the bytes around it tell the few phrases that can be anchored there, which are
 // then compared whole. Spaces are looked at only before the quote cut (a phrase without an
 // apostrophe counts only there), apostrophes in the whole line.
 enum Anchor : std::size_t { AtSpace, AtApostrophe, AnchorKinds };
@@ -153,15 +157,6 @@ template<std::size_t kind>
     }
 }
 
-// The high bit of each byte of word that equals c, exactly (no carry crosses a byte).
-inline std::uint64_t bytesEqual(std::uint64_t word, char c)
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101u;
-    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fu;
-    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
-    return ~(((x & Low7) + Low7) | x | Low7);
-}
-
 } // namespace
 
 SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
@@ -171,33 +166,39 @@ SoughtSet FindSought(std::string_view lower, std::size_t unquotedLength)
         unquotedLength = size;
     const auto *bytes = reinterpret_cast<const unsigned char *>(lower.data());
     SoughtSet found = 0;
-    // Before the quote cut every anchor counts; the words are read little end first, so that the
-    // lowest marked byte comes first.
+    // The set does not depend on the order in which anchors are tried: the anchors are found
+    // sixteen bytes at a time, the last stretch overlapping the one before, blanks before the
+    // cut and apostrophes everywhere.
     std::size_t at = 0;
-    for (; at + 8 <= unquotedLength; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        if constexpr (std::endian::native == std::endian::big)
-            word = __builtin_bswap64(word);
-        for (std::uint64_t marks = bytesEqual(word, ' '); marks != 0; marks &= marks - 1)
-            tryAnchor<AtSpace>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
-        for (std::uint64_t marks = bytesEqual(word, '\''); marks != 0; marks &= marks - 1)
-            tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at + std::countr_zero(marks) / 8u, found);
+#if defined(__SSE2__)
+    if (size >= 16) {
+        const __m128i blanks = _mm_set1_epi8(' ');
+        const __m128i apostrophes = _mm_set1_epi8('\'');
+        while (at < size) {
+            const std::size_t window = at + 16 <= size ? at : size - 16;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + window));
+            const unsigned fresh = 0xffffu << (at - window); // the bytes not looked at yet
+            unsigned unquoted = 0; // the bytes before the cut
+            if (unquotedLength > window)
+                unquoted = unquotedLength - window >= 16 ? 0xffffu : (1u << (unquotedLength - window)) - 1;
+            for (unsigned marks
+                 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blanks))) & fresh & unquoted;
+                 marks != 0; marks &= marks - 1)
+                tryAnchor<AtSpace>(bytes, size, unquotedLength, window + std::countr_zero(marks), found);
+            for (unsigned marks
+                 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, apostrophes))) & fresh;
+                 marks != 0; marks &= marks - 1)
+                tryAnchor<AtApostrophe>(bytes, size, unquotedLength, window + std::countr_zero(marks), found);
+            at = window + 16;
+        }
+        return found;
     }
-    for (; at < unquotedLength; ++at) {
-        if (bytes[at] == ' ')
+#endif
+    for (; at < size; ++at) {
+        if (bytes[at] == ' ' && at < unquotedLength)
             tryAnchor<AtSpace>(bytes, size, unquotedLength, at, found);
         else if (bytes[at] == '\'')
             tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
-    }
-    // From the cut on, only the phrases with an apostrophe, found from the line's apostrophes.
-    while (at < size) {
-        const void *hit = std::memchr(bytes + at, '\'', size - at);
-        if (!hit)
-            break;
-        at = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - bytes);
-        tryAnchor<AtApostrophe>(bytes, size, unquotedLength, at, found);
-        ++at;
     }
     return found;
 }

@@ -41,8 +41,8 @@ int findFolded(std::string_view lower, std::size_t length, std::string_view phra
         const auto placesAt = [&](std::size_t start) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start + anchor));
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + start + other));
-            return static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, anchorBytes), _mm_cmpeq_epi8(y, otherBytes))));
+            return static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(x, anchorBytes), _mm_cmpeq_epi8(y, otherBytes))));
         };
         for (; at + 16 <= starts; at += 16) {
             for (unsigned places = placesAt(at); places != 0; places &= places - 1) {

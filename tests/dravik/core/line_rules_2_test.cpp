@@ -374,7 +374,10 @@ TEST(LineRulesII, OnePassFindsWhatEachSearchFinds)
              // after the quote cut only the phrases with an apostrophe count, wherever they lie
              "Ann says, 'hi' Vendor tells you, 'That'll be 5'", "x says 'y' tells you, I'll give you",
              "x says 'for 5 points of damage' tells you, 'I'll give you", "tells you, 'That'll be",
-             "a 'b tells you, 'That'll be" })
+             "a 'b tells you, 'That'll be",
+             // the ends of the sixteen-byte stretches the pass reads, and a cut within the last
+             "abcdefghij says,", "abcdefghijk says,", "abcdefghijklmnopqrstu -> a", "abcdefghijklmno 'x for 1",
+             "abcdefghijklmnopqrs 'x' for 1 judges you" })
         lines.emplace_back(extra);
     std::mt19937 random(45);
     const std::size_t samples = lines.size();
