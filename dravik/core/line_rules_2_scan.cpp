@@ -39,6 +39,13 @@ struct Tables
     // The phrases that need no byte there (so a line's first or last bytes cannot rule them out).
     std::array<SoughtSet, AnchorKinds> noBefore {};
     std::array<SoughtSet, AnchorKinds> noAfter {};
+    // The same by the two bytes further out, asked only of the anchors that the nearer three
+    // leave candidates for: in a line such as "a gnoll hits you for 5 points of damage." the
+    // blank before "you" passes for the anchor of five phrases that "s you" fits.
+    std::array<std::array<SoughtSet, 256>, AnchorKinds> beforePrevious {};
+    std::array<std::array<SoughtSet, 256>, AnchorKinds> afterThird {};
+    std::array<SoughtSet, AnchorKinds> noBeforePrevious {};
+    std::array<SoughtSet, AnchorKinds> noAfterThird {};
     std::array<std::array<char, MaxPhrase>, SoughtCount> lower {};
     std::array<std::size_t, SoughtCount> size {};
     std::array<std::size_t, SoughtCount> anchor {}; // offset of the anchor byte in the phrase
@@ -83,10 +90,20 @@ constexpr Tables makeTables()
             if (anchor + 2 >= phrase.size() || byteAt(anchor + 2) == b)
                 tables.afterNext[kind][b] |= one;
         }
+        for (unsigned b = 0; b < 256; ++b) {
+            if (anchor < 2 || byteAt(anchor - 2) == b)
+                tables.beforePrevious[kind][b] |= one;
+            if (anchor + 3 >= phrase.size() || byteAt(anchor + 3) == b)
+                tables.afterThird[kind][b] |= one;
+        }
         if (anchor == 0)
             tables.noBefore[kind] |= one;
         if (anchor + 2 >= phrase.size())
             tables.noAfter[kind] |= one;
+        if (anchor < 2)
+            tables.noBeforePrevious[kind] |= one;
+        if (anchor + 3 >= phrase.size())
+            tables.noAfterThird[kind] |= one;
         for (std::size_t i = 0; i < 8 && i < phrase.size(); ++i) {
             const unsigned shift
                 = std::endian::native == std::endian::little ? unsigned(8 * i) : unsigned(56 - 8 * i);
@@ -145,6 +162,10 @@ template<std::size_t kind>
         candidates &= tables.after[kind][bytes[p + 1]] & tables.noAfter[kind];
     else
         candidates &= tables.noAfter[kind];
+    if (candidates == 0)
+        return;
+    candidates &= p > 1 ? tables.beforePrevious[kind][bytes[p - 2]] : tables.noBeforePrevious[kind];
+    candidates &= p + 3 < size ? tables.afterThird[kind][bytes[p + 3]] : tables.noAfterThird[kind];
     while (candidates != 0) {
         const unsigned k = static_cast<unsigned>(std::countr_zero(candidates));
         candidates &= candidates - 1;
