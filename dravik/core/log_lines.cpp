@@ -56,31 +56,28 @@ std::size_t lastLineEnd(const char *bytes, std::size_t size)
 }
 
 // The 0-based index of the first ", in" among size bytes of lower-cased text from from on, size
-// when there is none: ", i" is looked for sixteen places at a time.
+// when there is none: commas are looked for sixteen places at a time (a log has about one in two
+// hundred bytes), and only at those the rest is compared.
 std::size_t findCommaIn(const char *lower, std::size_t from, std::size_t size)
 {
+    const auto commaInAt = [&](std::size_t p) {
+        return p + 4 <= size && lower[p + 1] == ' ' && lower[p + 2] == 'i' && lower[p + 3] == 'n';
+    };
     std::size_t at = from;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i letterI = _mm_set1_epi8('i');
-    // Each step reads the 18 bytes at at, and tries the 16 places where ", i" may start among them.
-    for (; at + 18 <= size; at += 16) {
-        const auto load = [&](std::size_t offset) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at + offset));
-        };
-        const __m128i places
-            = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(load(0), comma), _mm_cmpeq_epi8(load(1), blank)),
-                _mm_cmpeq_epi8(load(2), letterI));
-        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(places)); found != 0; found &= found - 1) {
+    for (; at + 16 <= size; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + at));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma))); found != 0;
+             found &= found - 1) {
             const std::size_t p = at + static_cast<std::size_t>(__builtin_ctz(found));
-            if (p + 4 <= size && lower[p + 3] == 'n')
+            if (commaInAt(p))
                 return p;
         }
     }
 #endif
-    for (; at + 4 <= size; ++at) {
-        if (lower[at] == ',' && lower[at + 1] == ' ' && lower[at + 2] == 'i' && lower[at + 3] == 'n')
+    for (; at < size; ++at) {
+        if (lower[at] == ',' && commaInAt(at))
             return at;
     }
     return size;
