@@ -70,6 +70,10 @@ private:
     std::uint32_t walk(const char *lower, std::size_t limit, std::uint32_t node) const;
     // The candidates by the line's start and the rules tried on every line.
     Mask keyed(const RuleLine &line) const;
+    // The first of candidates when it is in decided, -1 when there is none, else Undecided: most
+    // lines are decided so, without a test run or the call of firstHolding.
+    static constexpr int Undecided = -2;
+    static int firstCandidate(const Mask &candidates, const Mask &decided);
     // The first of candidates, in rule order, that is in decided (known to hold) or whose test holds;
     // -1 when none.
     int firstHolding(
