@@ -31,14 +31,17 @@ bool WhoListBlock(RunState &run)
     return TakeWhoList(run);
 }
 
+// The dispatches are kept here: asked for on every line, they would cost a call each.
 bool LineRulesIBlock(RunState &run)
 {
-    return TakeLineByRules(run, LineRulesIDispatch(), 0);
+    static const RuleDispatch &dispatch = LineRulesIDispatch();
+    return TakeLineByRules(run, dispatch, 0);
 }
 
 bool LineRulesIIBlock(RunState &run)
 {
-    return TakeLineByRules(run, LineRulesIIDispatch(), 1);
+    static const RuleDispatch &dispatch = LineRulesIIDispatch();
+    return TakeLineByRules(run, dispatch, 1);
 }
 
 } // namespace dravik
