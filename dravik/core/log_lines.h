@@ -45,7 +45,7 @@ struct alignas(64) PreparedLine
     // done beside the run.
     bool soughtKnown = false;
     bool aheadKnown = false; // ahead holds the candidates of line rules I and II
-    RuleSet ahead[2] {}; // RuleDispatch::candidatesAhead of line rules I and II
+    RuleSet ahead {}; // RuleDispatch::candidatesAhead of line rules I and II as one table
 };
 
 class LogLines

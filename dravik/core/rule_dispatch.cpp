@@ -392,10 +392,10 @@ bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch)
     return true;
 }
 
-bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index)
+bool TakeLineByRulesAhead(RunState &run, const RuleDispatch &dispatch)
 {
     const RuleLine &line = run.ruleLine();
-    const RuleDispatch::Mask *ahead = line.ahead(index);
+    const RuleDispatch::Mask *ahead = line.ahead();
     const int rule = ahead ? dispatch.firstRule(run, line, *ahead) : dispatch.firstRule(run, line);
     if (rule < 0)
         return false;

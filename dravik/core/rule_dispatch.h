@@ -112,8 +112,9 @@ int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
 // The block's work: prepares the line (once per line, shared by the blocks), finds the rule that
 // takes it and runs its effect. False when no rule takes the line.
 bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch);
-// The same with what was found ahead for the line (RuleLine::ahead) under index, when it was.
-bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index);
+// The same with what was found ahead for the line (RuleLine::ahead), when it was: dispatch is the
+// one the candidates were found with.
+bool TakeLineByRulesAhead(RunState &run, const RuleDispatch &dispatch);
 // The same by trying every rule in order; the reference for the dispatch.
 bool TakeLineInOrder(RunState &run, RuleTable rules);
 

@@ -32,12 +32,12 @@ public:
     // outlive the prepared line too; apostrophe and unquoted as FindQuoteCut gives them; sought
     // the set of rules 101-125's phrases (rules2::FindSought), taken as the line's phrase set, or
     // null when it was not found ahead.
-    // ahead: the candidates found ahead for line rules I and II (RuleDispatch::candidatesAhead),
-    // or null; it must outlive the prepared line.
+    // ahead: the candidates found ahead for line rules I and II as one table (LineRulesDispatch,
+    // RuleDispatch::candidatesAhead), or null; it must outlive the prepared line.
     void adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
         std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName);
-    // The candidates found ahead for table index (0: line rules I, 1: II); null when none were.
-    const RuleSet *ahead(std::size_t index) const { return m_ahead ? m_ahead + index : nullptr; }
+    // The candidates found ahead for line rules I and II as one table; null when none were.
+    const RuleSet *ahead() const { return m_ahead; }
 
     std::string_view text() const { return m_text; }
     std::string_view lower() const { return m_lower; }
