@@ -1,8 +1,7 @@
 #include "dravik/core/log_lines.h"
 
-#include "dravik/core/line_rules_1.h"
-#include "dravik/core/line_rules_2.h"
 #include "dravik/core/line_rules_2_scan.h"
+#include "dravik/core/rule_blocks.h"
 #include "dravik/core/rule_dispatch.h"
 #include "dravik/core/rule_text.h"
 
@@ -350,8 +349,7 @@ void LogLines::prepare(Block &block) const
         if (m_rulesRun != nullptr) {
             const std::string_view lower(block.lower.get() + start + textStart, text.size());
             ruleLine.adopt(text, lower, apostrophe, unquoted, &line.sought, nullptr, std::string_view());
-            line.ahead[0] = LineRulesIDispatch().candidatesAhead(*m_rulesRun, ruleLine);
-            line.ahead[1] = LineRulesIIDispatch().candidatesAhead(*m_rulesRun, ruleLine);
+            line.ahead = LineRulesDispatch().candidatesAhead(*m_rulesRun, ruleLine);
             line.aheadKnown = true;
         }
     };

@@ -28,7 +28,8 @@ namespace dravik {
 class RunState;
 
 // What a line's preparation found, positions 0-based within the line's text (after its stamp).
-struct PreparedLine
+// A cache line each: the run reads a line's preparation, written on another core, in one fetch.
+struct alignas(64) PreparedLine
 {
     static constexpr std::uint32_t None = 0xffffffffu;
 
@@ -44,7 +45,7 @@ struct PreparedLine
     // done beside the run.
     bool soughtKnown = false;
     bool aheadKnown = false; // ahead holds the candidates of line rules I and II
-    RuleSet ahead[2] {}; // RuleDispatch::candidatesAhead of line rules I and II
+    RuleSet ahead {}; // RuleDispatch::candidatesAhead of line rules I and II as one table
 };
 
 class LogLines
@@ -83,6 +84,7 @@ public:
         const PreparedLine &prepared = m_lines[m_nextLine++];
         line = std::string_view(m_bytes + prepared.begin, prepared.size);
         m_position = m_blockAt + prepared.next;
+        prefetchAhead(prepared);
         return true;
     }
     bool atEnd() { return (m_current == nullptr || m_nextLine == m_lineCount) && !nextBlock(); }
@@ -97,6 +99,21 @@ public:
 
 private:
     struct Block;
+
+    // Asks for the bytes of the lines a few lines on while this one is taken: they were read and
+    // prepared on other cores, and the first look at them otherwise waits for them on every line.
+    // The addresses are only hints: past the block's end they fetch nothing of use and do no harm.
+    void prefetchAhead(const PreparedLine &prepared) const
+    {
+        constexpr std::uintptr_t Ahead = 320; // bytes: four or five lines of a usual log
+        constexpr std::uintptr_t LinesAhead = 12;
+        const auto at = [](const void *from, std::uintptr_t offset) {
+            return reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(from) + offset);
+        };
+        __builtin_prefetch(at(m_bytes, prepared.next + Ahead));
+        __builtin_prefetch(at(m_lower, prepared.next + Ahead));
+        __builtin_prefetch(at(&prepared, LinesAhead * sizeof(PreparedLine)));
+    }
 
     // Moves to the next block with lines; false at end of file. Throws at a failed read.
     bool nextBlock();

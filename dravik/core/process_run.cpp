@@ -43,21 +43,6 @@ void offerLine(const RuleBlockTable &blocks, RunState &run, std::index_sequence<
     (blocks[Index].take(run) || ...);
 }
 
-// Asks for the bytes of the lines a few lines on while this one is taken: they were read and
-// prepared on other cores, and the first look at them otherwise waits for them on every line. The
-// addresses are only hints: past the block's end they fetch nothing of use and do no harm.
-void prefetchAhead(std::string_view line, const PreparedLine &prepared, const char *lower)
-{
-    constexpr std::uintptr_t Ahead = 256; // bytes: three or four lines of a usual log
-    constexpr std::uintptr_t LinesAhead = 8;
-    const auto at = [](const void *from, std::uintptr_t offset) {
-        return reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(from) + offset);
-    };
-    __builtin_prefetch(at(line.data(), line.size() + Ahead));
-    __builtin_prefetch(at(lower, line.size() + Ahead));
-    __builtin_prefetch(at(&prepared, LinesAhead * sizeof(PreparedLine)));
-}
-
 void closeQuietly(platform::TextWriter &file)
 {
     try {
@@ -227,7 +212,6 @@ void ProcessRun::readLines()
         }
         // The log prepared the line ahead: where its text starts, its lower-cased copy and more.
         const PreparedLine &prepared = run.Log.prepared();
-        prefetchAhead(line, prepared, run.Log.lowerOfPrepared());
         const std::string_view text = line.substr(prepared.textStart);
         run.setPreparedLineText(text);
         // A line in a language only sets the language memory; no block sees it.

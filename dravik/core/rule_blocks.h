@@ -1,7 +1,7 @@
 #pragma once
 
 // The blocks of the line loop, tried in this order after the language memory: the summary records,
-// the who lists, line rules I, line rules II. The first block that takes the line finishes it; a
+// the who lists, line rules I, line rules II (the last two as one block). The first block that takes the line finishes it; a
 // line that no block takes is dropped.
 
 #include <array>
@@ -30,5 +30,12 @@ bool SummaryRecordBlock(RunState &run);
 bool WhoListBlock(RunState &run);
 bool LineRulesIBlock(RunState &run);
 bool LineRulesIIBlock(RunState &run);
+// Line rules I, then II, as one table: the line is walked once for both, and the candidates found
+// ahead serve both. It takes what the two blocks one after the other take.
+bool LineRulesBlock(RunState &run);
+
+class RuleDispatch;
+// The dispatch of line rules I followed by line rules II.
+const RuleDispatch &LineRulesDispatch();
 
 } // namespace dravik

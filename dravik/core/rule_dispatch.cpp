@@ -286,6 +286,17 @@ RuleDispatch::Mask RuleDispatch::keyed(const RuleLine &line) const
     return candidates;
 }
 
+int RuleDispatch::firstCandidate(const Mask &candidates, const Mask &decided)
+{
+    for (std::size_t w = 0; w < candidates.size(); ++w) {
+        if (candidates[w] == 0)
+            continue;
+        const std::uint64_t bit = candidates[w] & -candidates[w];
+        return (decided[w] & bit) != 0 ? static_cast<int>(w * 64) + std::countr_zero(candidates[w]) : Undecided;
+    }
+    return -1;
+}
+
 int RuleDispatch::firstHolding(
     const RunState &run, const RuleLine &line, const Mask &candidates, const Mask &decided) const
 {
@@ -329,7 +340,8 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line) const
     Mask candidates = keyed(line);
     if (line.startsWithName())
         orInto(candidates, m_byName);
-    return firstHolding(run, line, candidates, m_exact);
+    const int first = firstCandidate(candidates, m_exact);
+    return first != Undecided ? first : firstHolding(run, line, candidates, m_exact);
 }
 
 RuleDispatch::Mask RuleDispatch::candidatesAhead(const RunState &run, const RuleLine &line) const
@@ -358,7 +370,8 @@ int RuleDispatch::firstRule(const RunState &run, const RuleLine &line, const Mas
     if (line.startsWithName())
         orInto(candidates, m_byName);
     // A rule whose test reads the line alone is among the candidates only when it holds.
-    return firstHolding(run, line, candidates, m_lineOnly);
+    const int first = firstCandidate(candidates, m_lineOnly);
+    return first != Undecided ? first : firstHolding(run, line, candidates, m_lineOnly);
 }
 
 int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
@@ -379,10 +392,10 @@ bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch)
     return true;
 }
 
-bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index)
+bool TakeLineByRulesAhead(RunState &run, const RuleDispatch &dispatch)
 {
     const RuleLine &line = run.ruleLine();
-    const RuleDispatch::Mask *ahead = line.ahead(index);
+    const RuleDispatch::Mask *ahead = line.ahead();
     const int rule = ahead ? dispatch.firstRule(run, line, *ahead) : dispatch.firstRule(run, line);
     if (rule < 0)
         return false;

@@ -70,6 +70,10 @@ private:
     std::uint32_t walk(const char *lower, std::size_t limit, std::uint32_t node) const;
     // The candidates by the line's start and the rules tried on every line.
     Mask keyed(const RuleLine &line) const;
+    // The first of candidates when it is in decided, -1 when there is none, else Undecided: most
+    // lines are decided so, without a test run or the call of firstHolding.
+    static constexpr int Undecided = -2;
+    static int firstCandidate(const Mask &candidates, const Mask &decided);
     // The first of candidates, in rule order, that is in decided (known to hold) or whose test holds;
     // -1 when none.
     int firstHolding(
@@ -108,8 +112,9 @@ int FirstRuleInOrder(RuleTable rules, const RunState &run, const RuleLine &line)
 // The block's work: prepares the line (once per line, shared by the blocks), finds the rule that
 // takes it and runs its effect. False when no rule takes the line.
 bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch);
-// The same with what was found ahead for the line (RuleLine::ahead) under index, when it was.
-bool TakeLineByRules(RunState &run, const RuleDispatch &dispatch, std::size_t index);
+// The same with what was found ahead for the line (RuleLine::ahead), when it was: dispatch is the
+// one the candidates were found with.
+bool TakeLineByRulesAhead(RunState &run, const RuleDispatch &dispatch);
 // The same by trying every rule in order; the reference for the dispatch.
 bool TakeLineInOrder(RunState &run, RuleTable rules);
 

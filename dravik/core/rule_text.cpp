@@ -173,30 +173,10 @@ void RuleLine::prepare(std::string_view text, std::string_view characterName)
     findName(characterName);
 }
 
-void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
-    std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName)
+void RuleLine::findNameOnward(std::string_view characterName)
 {
-    m_ahead = ahead;
-    m_text = text;
-    m_lower = lower;
-    m_apostrophe = apostrophe;
-    m_unquoted = unquoted;
-    m_phraseSetKnown = sought != nullptr;
-    m_phraseSet = sought ? *sought : 0;
-    findName(characterName);
-}
-
-void RuleLine::findName(std::string_view characterName)
-{
-    // Compared with the text, not its lower-cased copy: the run reads the text on anyway, while
-    // the copy may have been made ahead on another thread and be cold here. The length and the
-    // first byte turn nearly every line away before the name is looked at further (the
-    // lower-cased name is kept while the name stays the same).
+    // The lower-cased name is kept while the name stays the same.
     const std::size_t size = characterName.size();
-    if (size == 0 || m_text.size() < size || folded(m_text[0]) != folded(characterName[0])) {
-        m_startsWithName = size == 0;
-        return;
-    }
     if (characterName != m_nameSource) {
         m_nameSource.assign(characterName);
         m_lowerName = platform::lowerCase(characterName);

@@ -32,12 +32,12 @@ public:
     // outlive the prepared line too; apostrophe and unquoted as FindQuoteCut gives them; sought
     // the set of rules 101-125's phrases (rules2::FindSought), taken as the line's phrase set, or
     // null when it was not found ahead.
-    // ahead: the candidates found ahead for line rules I and II (RuleDispatch::candidatesAhead),
-    // or null; it must outlive the prepared line.
-    void adopt(std::string_view text, std::string_view lower, std::size_t apostrophe, std::size_t unquoted,
-        const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName);
-    // The candidates found ahead for table index (0: line rules I, 1: II); null when none were.
-    const RuleSet *ahead(std::size_t index) const { return m_ahead ? m_ahead + index : nullptr; }
+    // ahead: the candidates found ahead for line rules I and II as one table (LineRulesDispatch,
+    // RuleDispatch::candidatesAhead), or null; it must outlive the prepared line.
+    void adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
+        std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName);
+    // The candidates found ahead for line rules I and II as one table; null when none were.
+    const RuleSet *ahead() const { return m_ahead; }
 
     std::string_view text() const { return m_text; }
     std::string_view lower() const { return m_lower; }
@@ -63,6 +63,8 @@ public:
 
 private:
     void findName(std::string_view characterName);
+    // findName past the first byte.
+    void findNameOnward(std::string_view characterName);
 
     std::string_view m_text;
     std::string_view m_lower; // m_ownLower, or the lower-cased copy of a preparation done ahead
@@ -180,6 +182,34 @@ template<typename Apostrophe> bool fitsAtStart(const RuleLine &line, std::size_t
 }
 
 } // namespace detail
+
+// Inline, with the run's loop: every line the run takes is adopted, and nearly every one is turned
+// away from the name here.
+inline void RuleLine::adopt(std::string_view text, std::string_view lower, std::size_t apostrophe,
+    std::size_t unquoted, const std::uint32_t *sought, const RuleSet *ahead, std::string_view characterName)
+{
+    m_ahead = ahead;
+    m_text = text;
+    m_lower = lower;
+    m_apostrophe = apostrophe;
+    m_unquoted = unquoted;
+    m_phraseSetKnown = sought != nullptr;
+    m_phraseSet = sought ? *sought : 0;
+    findName(characterName);
+}
+
+inline void RuleLine::findName(std::string_view characterName)
+{
+    // Compared with the text, not its lower-cased copy: the run reads the text on anyway, while
+    // the copy may have been made ahead on another thread and be cold here. The length and the
+    // first byte turn nearly every line away before the name is looked at further.
+    const std::size_t size = characterName.size();
+    if (size == 0 || m_text.size() < size || detail::folded(m_text[0]) != detail::folded(characterName[0])) {
+        m_startsWithName = size == 0;
+        return;
+    }
+    findNameOnward(characterName);
+}
 
 // *starts with P*: PosNoCaseUnquoted(P, LineText) = 1. Inline: the dispatch asks it of every
 // candidate rule.

@@ -121,7 +121,7 @@ public:
                 std::string_view(Log.lowerOfPrepared() + prepared.textStart, LineText.size()),
                 prepared.apostrophe == PreparedLine::None ? std::string_view::npos : prepared.apostrophe,
                 prepared.unquoted, prepared.soughtKnown ? &prepared.sought : nullptr,
-                prepared.aheadKnown ? prepared.ahead : nullptr, facts.CharacterName);
+                prepared.aheadKnown ? &prepared.ahead : nullptr, facts.CharacterName);
             m_lineChanged = false;
         } else if (m_lineChanged || m_ruleLine.text().data() != LineText.data()
             || m_ruleLine.text().size() != LineText.size()) {

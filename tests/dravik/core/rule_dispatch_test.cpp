@@ -8,6 +8,8 @@
 
 #include "line_rule_checks.h"
 
+#include "dravik/core/rule_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -146,6 +148,51 @@ TEST(RuleDispatch, RulesOfAPhraseBitNeedItsFinder)
     EXPECT_THROW(RuleDispatch { EdgeRules }, std::logic_error);
     const LineRule twoBits[] = { { .number = 1, .test = &holdsQ, .lineOnly = true, .phrase = 3 } };
     EXPECT_THROW((RuleDispatch { twoBits, &edgePhrases }), std::logic_error);
+}
+
+// Line rules I and II as one table pick the rule that the two tables tried in order pick, on their
+// samples and the samples cut short, quoted and in capitals.
+TEST(RuleDispatch, LineRulesAsOneTablePickWhatBothTablesInOrderPick)
+{
+    const RuleDispatch &both = LineRulesDispatch();
+    const std::size_t firstOfII = LineRulesI().size();
+    ASSERT_EQ(both.rules().size(), firstOfII + LineRulesII().size());
+    const auto hitOf = [&](int index) -> RuleHit {
+        if (index < 0)
+            return {};
+        const std::size_t at = static_cast<std::size_t>(index);
+        const int table = at < firstOfII ? 0 : 1;
+        const int inTable = static_cast<int>(at < firstOfII ? at : at - firstOfII);
+        return { table, inTable, both.rules()[at].number };
+    };
+    std::vector<std::string> lines;
+    for (const RuleTableInChain &table : LineRuleChain()) {
+        for (const LineRule &rule : table.rules) {
+            for (std::string_view sample : rule.samples) {
+                const std::string whole(sample);
+                std::string upper = whole;
+                for (char &c : upper)
+                    c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+                lines.insert(lines.end(), { whole, upper, whole + " 'x y'", "x " + whole });
+                for (std::size_t at = 0; at < whole.size(); at += 3)
+                    lines.push_back(whole.substr(0, at));
+            }
+        }
+    }
+    RuleRun bench;
+    int disagreements = 0;
+    for (const std::string &text : lines) {
+        RunState &run = bench.line(text);
+        const RuleLine &line = run.ruleLine();
+        const RuleHit inOrder = FirstRuleOfChainInOrder(run);
+        const RuleHit byDispatch = hitOf(both.firstRule(run, line));
+        const RuleHit byAhead = hitOf(both.firstRule(run, line, both.candidatesAhead(run, line)));
+        if ((byDispatch != inOrder || byAhead != inOrder) && ++disagreements <= 10) {
+            ADD_FAILURE() << "line \"" << text << "\": in order " << inOrder << ", by dispatch " << byDispatch
+                          << ", ahead " << byAhead;
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
 }
 
 } // namespace
