@@ -1,8 +1,9 @@
 #pragma once
 
 // The blocks of the line loop, tried in this order after the language memory: the summary records,
-// the who lists, line rules I, line rules II (the last two as one block). The first block that takes the line finishes it; a
-// line that no block takes is dropped.
+// the who lists, line rules I, line rules II. The first block that takes the line finishes it; a
+// line that no block takes is dropped. By default line rules I and II are taken as one table in
+// the third place (one walk of the line for both), and the fourth place takes nothing.
 
 #include <array>
 
