@@ -60,8 +60,46 @@ std::size_t anchorOf(std::string_view sub)
     return anchor;
 }
 
-// The first i in [from, count) where bytes[i] is c (a letter: in either case), count when none.
-std::size_t nextByte(const char *bytes, std::size_t from, std::size_t count, char c)
+
+// PosNoCase on views, comparing with A-Z folded in place rather than on lower-cased copies: the
+// places where sub's least common byte lies are found sixteen at a time, and only those compared.
+int posNoCase(std::string_view sub, std::string_view s)
+{
+    if (sub.empty() || sub.size() > s.size())
+        return 0;
+    if (sub.size() == 1) {
+        // Most searches are for one blank or mark: no compare, and memchr when it is not a letter.
+        const char wanted = folded(sub[0]);
+        if (wanted >= 'a' && wanted <= 'z') {
+            const std::size_t at = NextByteNoCase(s.data(), 0, s.size(), wanted);
+            return at == s.size() ? 0 : static_cast<int>(at + 1);
+        }
+        const void *hit = std::memchr(s.data(), wanted, s.size());
+        return hit ? static_cast<int>(static_cast<const char *>(hit) - s.data() + 1) : 0;
+    }
+    const std::size_t anchor = anchorOf(sub);
+    const char wanted = folded(sub[anchor]);
+    const std::size_t starts = s.size() - sub.size() + 1; // the places where sub may start
+    for (std::size_t at = 0;; ++at) {
+        at = NextByteNoCase(s.data() + anchor, at, starts, wanted);
+        if (at == starts)
+            return 0;
+        std::size_t i = 0;
+        while (i < sub.size() && folded(s[at + i]) == folded(sub[i]))
+            ++i;
+        if (i == sub.size())
+            return static_cast<int>(at + 1);
+    }
+}
+
+char keyDelimiter(const std::string &s)
+{
+    return s.find(':') != std::string::npos ? ':' : '_';
+}
+
+} // namespace
+
+std::size_t NextByteNoCase(const char *bytes, std::size_t from, std::size_t count, char c)
 {
     // A letter matches itself and its capital, which differ in the 0x20 bit only.
     const bool letter = c >= 'a' && c <= 'z';
@@ -94,44 +132,6 @@ std::size_t nextByte(const char *bytes, std::size_t from, std::size_t count, cha
     }
     return count;
 }
-
-// PosNoCase on views, comparing with A-Z folded in place rather than on lower-cased copies: the
-// places where sub's least common byte lies are found sixteen at a time, and only those compared.
-int posNoCase(std::string_view sub, std::string_view s)
-{
-    if (sub.empty() || sub.size() > s.size())
-        return 0;
-    if (sub.size() == 1) {
-        // Most searches are for one blank or mark: no compare, and memchr when it is not a letter.
-        const char wanted = folded(sub[0]);
-        if (wanted >= 'a' && wanted <= 'z') {
-            const std::size_t at = nextByte(s.data(), 0, s.size(), wanted);
-            return at == s.size() ? 0 : static_cast<int>(at + 1);
-        }
-        const void *hit = std::memchr(s.data(), wanted, s.size());
-        return hit ? static_cast<int>(static_cast<const char *>(hit) - s.data() + 1) : 0;
-    }
-    const std::size_t anchor = anchorOf(sub);
-    const char wanted = folded(sub[anchor]);
-    const std::size_t starts = s.size() - sub.size() + 1; // the places where sub may start
-    for (std::size_t at = 0;; ++at) {
-        at = nextByte(s.data() + anchor, at, starts, wanted);
-        if (at == starts)
-            return 0;
-        std::size_t i = 0;
-        while (i < sub.size() && folded(s[at + i]) == folded(sub[i]))
-            ++i;
-        if (i == sub.size())
-            return static_cast<int>(at + 1);
-    }
-}
-
-char keyDelimiter(const std::string &s)
-{
-    return s.find(':') != std::string::npos ? ':' : '_';
-}
-
-} // namespace
 
 int AtLeastOne(int n)
 {

@@ -3,6 +3,7 @@
 // Small text helpers of the suite. Texts are byte strings; positions are 1-based and 0 means
 // "not found"; case folding changes only A-Z and a-z.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string EnsureTrailingBackslash(const std::string &path);
 
 // Position of sub in s ignoring letter case; 0 when absent or when either text is empty.
 int PosNoCase(std::string_view sub, std::string_view s);
+// The first i in [from, count) where bytes[i] is c (a lower-case letter matches in either case),
+// count when there is none: sixteen places at a time where the machine allows, no library call.
+std::size_t NextByteNoCase(const char *bytes, std::size_t from, std::size_t count, char c);
 
 // Like PosNoCase, but blind to quoted speech: unless sub holds an apostrophe itself, s is searched
 // only up to its first blank-apostrophe pair (the game opens quoted speech with ", '"). The

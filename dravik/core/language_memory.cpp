@@ -1,5 +1,7 @@
 #include "dravik/core/language_memory.h"
 
+#include "common/text_helpers.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -35,32 +37,7 @@ bool matchesAt(std::string_view text, std::size_t start, std::string_view phrase
 // an inline scan beats a library call.
 std::size_t nextComma(std::string_view text, std::size_t from)
 {
-    const char *data = text.data();
-    const std::size_t size = text.size();
-#if defined(__SSE2__)
-    if (size >= 16) {
-        const __m128i comma = _mm_set1_epi8(',');
-        const auto commasAt = [&](std::size_t at) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, comma)));
-        };
-        for (; from + 16 <= size; from += 16) {
-            if (const unsigned mask = commasAt(from))
-                return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
-        if (from < size) {
-            // The last 16 bytes, of which those before from were searched already.
-            if (const unsigned mask = commasAt(size - 16) >> (16 - (size - from)))
-                return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
-        return size;
-    }
-#endif
-    for (; from < size; ++from) {
-        if (data[from] == ',')
-            return from;
-    }
-    return size;
+    return kst::NextByteNoCase(text.data(), from, text.size(), ',');
 }
 
 // Whether text holds ", in" (either letter in either case), which both phrases end with. Few lines
