@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace dravik::rules2 {
 
@@ -61,43 +60,11 @@ void capitalizeInPlace(std::string &text)
     text.front() = platform::upperChar(text.front());
 }
 
-// A lower-case phrase and the index of its least common byte, where a search looks first.
-struct Needle
-{
-    consteval Needle(std::string_view phrase)
-        : text(phrase)
-    {
-        constexpr std::string_view common = " etaoinsrhldcumfpgwybvkxjqz"; // most common first
-        std::size_t best = 0;
-        for (std::size_t i = 1; i < phrase.size(); ++i) {
-            if (common.find(phrase[i]) > common.find(phrase[best]))
-                best = i;
-        }
-        anchor = best;
-    }
-    std::string_view text;
-    std::size_t anchor = 0;
-};
-
-// 0-based index of the first needle in lower from index from on; npos when none.
+// 0-based index of the first needle (lower case) in lower from index from on; npos when none.
 std::size_t findLower(std::string_view lower, const Needle &needle, std::size_t from = 0)
 {
-    const std::size_t size = needle.text.size();
-    if (from > lower.size() || lower.size() - from < size)
-        return std::string_view::npos;
-    const char wanted = needle.text[needle.anchor];
-    const std::size_t last = lower.size() - size; // the last index where the needle may start
-    for (std::size_t at = from; at <= last;) {
-        const char *base = lower.data() + needle.anchor;
-        const void *hit = std::memchr(base + at, wanted, last - at + 1);
-        if (!hit)
-            break;
-        at = static_cast<std::size_t>(static_cast<const char *>(hit) - base);
-        if (std::memcmp(lower.data() + at, needle.text.data(), size) == 0)
-            return at;
-        ++at;
-    }
-    return std::string_view::npos;
+    const int p = FindInLowerCase(lower, needle, from);
+    return p > 0 ? static_cast<std::size_t>(p - 1) : std::string_view::npos;
 }
 
 constexpr Needle PointsOfDamage(" points of damage");

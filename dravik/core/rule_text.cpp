@@ -200,6 +200,11 @@ int ContainsUnquoted(const RuleLine &line, const Needle &needle)
     return findFolded(line.lower(), line.unquotedLength(), needle.text, 0, needle.anchor);
 }
 
+int FindInLowerCase(std::string_view lower, const Needle &needle, std::size_t from)
+{
+    return findFolded(lower, lower.size(), needle.text, from, needle.anchor);
+}
+
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase)
 {
     return findInLine(line, line.lower().size(), phrase);

@@ -228,6 +228,9 @@ inline bool StartsWith(const RuleLine &line, std::string_view first, std::string
 // *contains P*: PosNoCaseUnquoted(P, LineText), 0 when absent.
 int ContainsUnquoted(const RuleLine &line, std::string_view phrase);
 int ContainsUnquoted(const RuleLine &line, const Needle &needle);
+// The 1-based place of needle's first occurrence in lower (a lower-cased text; quoted speech
+// included) that starts at or after the 0-based index from; 0 when there is none.
+int FindInLowerCase(std::string_view lower, const Needle &needle, std::size_t from = 0);
 // PosNoCase(P, LineText): the whole line, quoted speech included.
 int ContainsWholeLine(const RuleLine &line, std::string_view phrase);
 int ContainsWholeLine(const RuleLine &line, const Needle &needle);
