@@ -72,6 +72,22 @@ void expectNamesTheFileAndTheGame(const IniUnsettledError &error, const std::str
     EXPECT_NE(text.find("Nothing was saved"), std::string::npos) << text;
 }
 
+// Saves the edits, committing the group begun on ini when grouped; false when the save refused
+// because the file kept changing, after checking what the refusal says.
+bool saveUnlessUnsettled(IniFile &ini, bool grouped, const std::string &path)
+{
+    try {
+        if (grouped)
+            ini.commitUpdate();
+        else
+            saveEdits(ini);
+        return true;
+    } catch (const IniUnsettledError &error) {
+        expectNamesTheFileAndTheGame(error, path);
+        return false;
+    }
+}
+
 struct RewriteCase
 {
     const char *name;
@@ -134,16 +150,7 @@ TEST_P(IniOutsideRewriteTest, SaveWaitsForTheWholeVersion)
     });
     while (!truncated)
         std::this_thread::sleep_for(1ms);
-    bool wasSaved = true;
-    try {
-        if (c.grouped)
-            ini.commitUpdate();
-        else
-            saveEdits(ini);
-    } catch (const IniUnsettledError &error) {
-        wasSaved = false;
-        expectNamesTheFileAndTheGame(error, path);
-    }
+    const bool wasSaved = saveUnlessUnsettled(ini, c.grouped, path);
     game.join();
 
     EXPECT_EQ(wasSaved, c.saved);
@@ -212,16 +219,7 @@ TEST_P(IniOutsideWriterTest, FileIsAlwaysOneWholeVersion)
     const int seen = truncations;
     while (truncations == seen)
         std::this_thread::sleep_for(1ms);
-    bool wasSaved = true;
-    try {
-        if (grouped)
-            ini.commitUpdate();
-        else
-            saveEdits(ini);
-    } catch (const IniUnsettledError &error) {
-        wasSaved = false;
-        expectNamesTheFileAndTheGame(error, path);
-    }
+    const bool wasSaved = saveUnlessUnsettled(ini, grouped, path);
     stop = true;
     game.join();
 
