@@ -293,10 +293,22 @@ protected:
         const StatTable &zones = tables[TableId::gZones];
         return zones.cell(FindRow(zones, zone), 1);
     }
-    RunOutcome run(std::initializer_list<std::string> lines)
+    RunOutcome run(std::initializer_list<std::string> lines) { return runText(crlf(lines)); }
+    RunOutcome runText(const std::string &log)
     {
-        writeLog("eqlog_Bob_tunare.txt", crlf(lines));
+        writeLog("eqlog_Bob_tunare.txt", log);
         return process(&WhoBlocks);
+    }
+    // Two lists a minute apart, Cal in the first and Eve in the second, as a log's text: the
+    // second is not due to be written when it ends.
+    static std::string calThenEve()
+    {
+        return crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
+            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
+            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
+            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
+            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest." });
     }
 };
 
@@ -514,13 +526,7 @@ TEST_F(WhoListRun, ListIsWrittenSoonAfterItHoweverManyLinesFollow)
     // A second list right after the first is not due yet at its end; the lines after it are
     // all that is left to write it, with the window working at every line or on a time budget.
     // The fake clock moves 100 ms at every reading.
-    std::string log
-        = crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
-            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
-            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
-            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
-            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
-            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest." });
+    std::string log = calThenEve();
     for (int i = 0; i < 3000; ++i)
         log += "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage.\r\n";
     for (const auto interval : { std::chrono::milliseconds(0), std::chrono::milliseconds(20) }) {
@@ -550,14 +556,7 @@ TEST_F(WhoListRun, RunThatFailsStillWritesThePlayersItRead)
 {
     // Two lists in quick succession: the second waits to be written with the next one, which the
     // failure replaces.
-    const RunOutcome outcome
-        = run({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
-            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
-            "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
-            "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
-            "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
-            "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest.",
-            "[Mon Mar 01 09:08:00 2004] disk full" });
+    const RunOutcome outcome = runText(calThenEve() + crlf({ "[Mon Mar 01 09:08:00 2004] disk full" }));
     EXPECT_EQ(outcome.ioError, "Disk full");
     EXPECT_EQ(platform::IniFile(listPath()).readSection("PlayersKnownTo.Bob"),
         (std::vector<std::string> { "Cal", "Eve" }));
@@ -609,14 +608,8 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
         status.resetCounts();
         reached.clear();
         c.prepare(listPath());
-        const RunOutcome outcome
-            = run({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
-                "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)",
-                "[Mon Mar 01 09:06:00 2004] There are 1 players in EverQuest.",
-                "[Mon Mar 01 09:07:00 2004] Players on EverQuest:", "[Mon Mar 01 09:07:00 2004] ---",
-                "[Mon Mar 01 09:07:00 2004] [50 Cleric] Eve (Dwarf)",
-                "[Mon Mar 01 09:07:00 2004] There are 1 players in EverQuest.",
-                "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage." });
+        const RunOutcome outcome = runText(
+            calThenEve() + crlf({ "[Mon Mar 01 09:08:00 2004] You hit a gnoll for 12 points of damage." }));
 
         EXPECT_FALSE(outcome.stopped);
         EXPECT_TRUE(outcome.ioError.empty());
