@@ -34,6 +34,9 @@ bool RestoreWindowPosition(QWidget *window, const std::string &programKey)
             platform::centreOnScreen(window);
         else
             window->move(AtLeastOne(left), AtLeastOne(top));
+        // A position stored on a larger screen, or at a smaller scale, would leave the window's
+        // buttons out of reach.
+        platform::keepOnScreen(window);
     }
     position.closeKey();
     return true;

@@ -10,8 +10,9 @@ class QWidget;
 namespace kst {
 
 // "Left" first: missing, not a number or not positive centres the window and "Top" is not read;
-// otherwise the left edge is applied and "Top" read by the same rule. False, leaving the window
-// where the platform put it, when the key cannot be opened.
+// otherwise the left edge is applied and "Top" read by the same rule; a stored position then moves
+// as little as needed for the whole window to stay on the screen. False, leaving the window where
+// the platform put it, when the key cannot be opened.
 bool RestoreWindowPosition(QWidget *window, const std::string &programKey);
 
 // "Left" and "Top" as decimal text, each at least 1. Nothing when the key cannot be opened.

@@ -39,6 +39,12 @@ std::string toFileName(const QString &path);
 // Centres a top-level window on the screen it is on.
 void centreOnScreen(QWidget *window);
 
+// Moves a top-level window as little as needed for its whole frame to lie on the available area of
+// the screen that shows most of it (a window stored for a larger screen, or a larger scale); a frame
+// larger than that area keeps its top-left corner on it. Before the window is first shown its frame
+// is not known yet: it is kept on the screen again as it is shown, unless moved elsewhere meanwhile.
+void keepOnScreen(QWidget *window);
+
 // The busy cursor (the arrow with a small hourglass) for the lifetime of the object; restored also
 // when an exception passes.
 class BusyCursor

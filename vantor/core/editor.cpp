@@ -28,21 +28,25 @@ namespace {
 // No value read from a file can hold a line break, so this default tells a missing key apart.
 constexpr char Missing[] = "\n";
 
-// Writes the value only when the key does not already hold it, so that a save without edits leaves
-// a file byte for byte as it was and a file that cannot be written is only a failure when
+// A save writes a value the user changed, and a key the file lacks; a value it merely loaded is
+// never written back, so that what another program wrote since the load stays, spelled as it was.
+// The value is written only when the key does not already hold it, so that a save without edits
+// leaves a file byte for byte as it was and a file that cannot be written is only a failure when
 // something in it had to change.
-void writeIfChanged(
-    platform::IniFile &ini, const std::string &section, const std::string &key, const std::string &value)
+void writeIfEdited(platform::IniFile &ini, const std::string &section, const std::string &key,
+    const std::string &value, bool edited)
 {
-    if (ini.readString(section, key, Missing) != value)
+    const std::string held = ini.readString(section, key, Missing);
+    if ((edited || held == Missing) && held != value)
         ini.writeString(section, key, value);
 }
 
-void writeColour(platform::IniFile &ini, const std::string &section, int n, Colour colour)
+// A chat type's colour is one choice of the user: a changed colour is written whole.
+void writeColour(platform::IniFile &ini, const std::string &section, int n, Colour colour, bool edited)
 {
-    writeIfChanged(ini, section, RedKey(n), platform::intToStr(RedOf(colour)));
-    writeIfChanged(ini, section, GreenKey(n), platform::intToStr(GreenOf(colour)));
-    writeIfChanged(ini, section, BlueKey(n), platform::intToStr(BlueOf(colour)));
+    writeIfEdited(ini, section, RedKey(n), platform::intToStr(RedOf(colour)), edited);
+    writeIfEdited(ini, section, GreenKey(n), platform::intToStr(GreenOf(colour)), edited);
+    writeIfEdited(ini, section, BlueKey(n), platform::intToStr(BlueOf(colour)), edited);
 }
 
 // The reads of one operation come from one copy of the file held in memory, not from the file once
@@ -187,12 +191,29 @@ std::string Editor::LoadSettings()
         Descriptions[std::size_t(n - 1)] = vantorIni->readString(UserSection(n), DescriptionKey, "");
     }
     clearAboveCount();
+    rememberClientValues();
+    rememberEditorValues();
 
     m_loaded = true;
     buttons.save = false;
     buttons.cancel = false;
     buttons.reset = true;
     return failure;
+}
+
+void Editor::rememberClientValues()
+{
+    m_saved.switches = switches;
+    m_saved.autoJoin = autoJoin;
+    m_saved.colours = Colours;
+}
+
+void Editor::rememberEditorValues()
+{
+    m_saved.count = m_count;
+    m_saved.scheme = schemeText();
+    m_saved.messages = Messages;
+    m_saved.descriptions = Descriptions;
 }
 
 void Editor::Save()
@@ -202,26 +223,38 @@ void Editor::Save()
     platform::IniFile clientIni(m_clientIni);
     clientIni.beginUpdate();
     for (std::size_t i = 0; i < SwitchCount; ++i)
-        writeIfChanged(clientIni, DefaultsSection, SwitchKeys[i].key,
-            switches[i] ? SwitchKeys[i].on : SwitchKeys[i].off);
-    writeIfChanged(clientIni, DefaultsSection, AutoJoinKey, autoJoin);
-    for (int n = 1; n <= m_count; ++n)
-        writeColour(clientIni, TextColoursSection, n, Colours[std::size_t(n - 1)]);
+        writeIfEdited(clientIni, DefaultsSection, SwitchKeys[i].key,
+            switches[i] ? SwitchKeys[i].on : SwitchKeys[i].off, switches[i] != m_saved.switches[i]);
+    writeIfEdited(clientIni, DefaultsSection, AutoJoinKey, autoJoin, autoJoin != m_saved.autoJoin);
+    for (std::size_t slot = 0; slot < std::size_t(m_count); ++slot)
+        writeColour(clientIni, TextColoursSection, int(slot) + 1, Colours[slot],
+            Colours[slot] != m_saved.colours[slot]);
     clientIni.commitUpdate();
-
-    // The game's settings are saved; what follows remembers the scheme and the texts, and the edits
-    // count as saved only once that is written too.
-    platform::IniFile vantorIni(vantorIniPath());
-    vantorIni.beginUpdate();
-    writeIfChanged(vantorIni, GlobalSection, CountKey, platform::intToStr(m_count));
-    writeIfChanged(vantorIni, GlobalSection, SchemeKey, schemeText());
-    for (int n = 1; n <= m_count; ++n) {
-        writeIfChanged(vantorIni, UserSection(n), MessageKey, Messages[std::size_t(n - 1)]);
-        writeIfChanged(vantorIni, UserSection(n), DescriptionKey, Descriptions[std::size_t(n - 1)]);
-    }
-    vantorIni.commitUpdate();
+    rememberClientValues();
+    // The user's edits are all in the game's file: from here on they count as saved, also when
+    // what follows (the scheme's name and the texts) cannot be written.
     buttons.save = false;
     buttons.cancel = false;
+
+    try {
+        platform::IniFile vantorIni(vantorIniPath());
+        vantorIni.beginUpdate();
+        writeIfEdited(
+            vantorIni, GlobalSection, CountKey, platform::intToStr(m_count), m_count != m_saved.count);
+        writeIfEdited(vantorIni, GlobalSection, SchemeKey, schemeText(), schemeText() != m_saved.scheme);
+        for (std::size_t slot = 0; slot < std::size_t(m_count); ++slot) {
+            const std::string section = UserSection(int(slot) + 1);
+            writeIfEdited(
+                vantorIni, section, MessageKey, Messages[slot], Messages[slot] != m_saved.messages[slot]);
+            writeIfEdited(vantorIni, section, DescriptionKey, Descriptions[slot],
+                Descriptions[slot] != m_saved.descriptions[slot]);
+        }
+        vantorIni.commitUpdate();
+    } catch (const platform::IniError &error) {
+        throw platform::IniError(std::string(error.what()) + "\n\nThe EverQuest settings were saved in "
+            + m_clientIni + "; only the colour scheme's name and the chat line texts were not.");
+    }
+    rememberEditorValues();
 }
 
 void Editor::Reset()

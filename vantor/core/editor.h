@@ -121,12 +121,16 @@ public:
     // written) does not stop the load: its message is returned, at every load that fails, so the
     // window shows each failure; on success the result is empty.
     std::string LoadSettings();
-    // Writes "eqclient.ini", then "Vantor.ini", each as one atomic replace that changes only the
-    // lines whose values differ. A write that fails (refused, or the file kept changing under it)
-    // throws the platform's IniError naming the file, and the edits stay unsaved (Save and Cancel
-    // stay enabled), so that the user can save again: when it is the game's file, neither file has
-    // changed; when it is "Vantor.ini", the game's settings are saved, and saving again writes only
-    // the scheme name and texts.
+    // Writes "eqclient.ini", then "Vantor.ini", each as one atomic replace. Only what the user
+    // changed since the last load or save is written (a chat type's colour as its three keys), and
+    // keys missing from the file; every other key stays as the file holds it at the save, also
+    // when another program (the game, Dravik) changed it since the load. A key that both changed
+    // takes the user's value. What was saved is the base of the next save.
+    // A write that fails (refused, or the file kept changing under it) throws the platform's
+    // IniError naming the file. When it is the game's file, neither file has changed and the edits
+    // stay unsaved (Save and Cancel stay enabled). When it is "Vantor.ini", the game's settings
+    // are saved and count as saved; the message says so, and the next save tries the scheme name
+    // and texts again.
     void Save();
     void Reset();
     // A switch or the channel text changed (xLogClick).
@@ -144,6 +148,21 @@ public:
     void DeleteScheme(SchemeQuestions &questions);
 
 private:
+    // The values of the form as the files gave them at the last load, or as the last save wrote
+    // them: a save writes a key only when the form's value differs from this.
+    struct Saved
+    {
+        std::array<bool, SwitchCount> switches {};
+        std::string autoJoin;
+        std::array<Colour, SlotCount> colours {};
+        int count = 0;
+        std::string scheme;
+        std::array<std::string, SlotCount> messages;
+        std::array<std::string, SlotCount> descriptions;
+    };
+    void rememberClientValues();
+    void rememberEditorValues();
+
     void markChanged();
     void readColours(const platform::IniFile &ini, const std::string &section);
     void clearAboveCount();
@@ -154,6 +173,7 @@ private:
     int m_count = 20 + VisibleLines; // the scroll bar's design range until the first load
     int m_scroll = 0;
     bool m_loaded = false;
+    Saved m_saved;
 };
 
 } // namespace vantor

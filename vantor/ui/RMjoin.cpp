@@ -45,6 +45,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const QList<QListWidgetItem *> before = selectedItems();
+        // With nothing selected, Down enters the list at its first entry and Up at its last, wherever
+        // the list's current entry stands (it makes the first current as it takes the focus, and a
+        // cleared selection leaves it where it was).
+        if (before.isEmpty() && count() > 0 && event->modifiers() == Qt::NoModifier
+            && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+            setCurrentRow(
+                event->key() == Qt::Key_Down ? 0 : count() - 1, QItemSelectionModel::ClearAndSelect);
+            event->accept();
+            if (keyboardSelection)
+                keyboardSelection();
+            return;
+        }
         QListWidget::keyPressEvent(event);
         // The list makes an entry current when it takes the focus, without selecting it: a move
         // that stays on that entry (Home on the first one) selects it all the same.

@@ -37,6 +37,8 @@ private slots:
     void firstStartWithEmptyStore();
     void storedPosition_data();
     void storedPosition();
+    void storedPositionKeptOnScreen_data();
+    void storedPositionKeptOnScreen();
     void positionStoredAsNumber();
     void closingStoresPosition();
     void commandLine_data();
@@ -155,6 +157,32 @@ void StartUpTest::storedPosition()
         f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
     dravik::TfMain &w = f.start();
     QCOMPARE(w.pos(), centred ? centredPosition(w) : QPoint(120, 40));
+}
+
+void StartUpTest::storedPositionKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("partly off the screen") << "500"
+                                           << "600";
+    QTest::newRow("beyond the screen") << "5000"
+                                       << "4000";
+}
+
+// A position stored on a larger screen, or at a smaller scale: the whole window, frame included,
+// is moved onto the screen as little as needed, so that its buttons stay in reach.
+void StartUpTest::storedPositionKeptOnScreen()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    WindowFixture f;
+    f.store(RootKey::CurrentUser, ProgramKey, "Left", left.toStdString());
+    f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
+    dravik::TfMain &w = f.start();
+    const QRect area = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY(area.contains(frame));
+    QCOMPARE(frame.bottomRight(), area.bottomRight());
 }
 
 void StartUpTest::positionStoredAsNumber()

@@ -1,6 +1,7 @@
 #include "test_application.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -80,6 +81,63 @@ TEST(CentreOnScreen, WindowMovedAfterCentringBeforeShownStaysWhereItWasMoved)
 TEST(CentreOnScreen, NullIsIgnored)
 {
     platform::centreOnScreen(nullptr);
+}
+
+// Where the frame of a window of that size at that place ends up: the whole of it on the screen,
+// or, larger than the screen, its top-left corner. The window system adds the frame as the window
+// is shown; it is counted too.
+TEST(KeepOnScreen, MovesTheFrameAsLittleAsNeeded)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    enum class Kept { Where, AtBottomRight, AtTopLeft };
+    const struct
+    {
+        const char *name;
+        QPoint asked;
+        QSize size;
+        Kept kept;
+    } cases[] = {
+        { "on the screen", area.topLeft() + QPoint(10, 20), QSize(300, 200), Kept::Where },
+        { "past the right and bottom edges", area.bottomRight() - QPoint(100, 50), QSize(300, 200),
+            Kept::AtBottomRight },
+        { "touching the right and bottom edges", area.bottomRight() - QPoint(299, 199), QSize(300, 200),
+            Kept::AtBottomRight },
+        { "past the left and top edges", area.topLeft() - QPoint(40, 30), QSize(300, 200), Kept::AtTopLeft },
+        { "far beyond the screen", area.topLeft() + QPoint(5000, 4000), QSize(300, 200),
+            Kept::AtBottomRight },
+        { "larger than the screen", area.topLeft() + QPoint(50, 60), area.size() + QSize(100, 80),
+            Kept::AtTopLeft },
+    };
+    for (const auto &c : cases) {
+        for (const bool shownFirst : { false, true }) {
+            QWidget window;
+            window.resize(c.size);
+            window.move(c.asked);
+            if (shownFirst)
+                window.show();
+            platform::keepOnScreen(&window);
+            window.show();
+            const QRect frame = window.frameGeometry();
+            const QPoint expected = c.kept == Kept::Where ? c.asked
+                : c.kept == Kept::AtTopLeft
+                ? area.topLeft()
+                : area.bottomRight() + QPoint(1, 1) - QPoint(frame.width(), frame.height());
+            EXPECT_EQ(frame.topLeft(), expected) << c.name << (shownFirst ? ", shown first" : "");
+            EXPECT_TRUE(c.kept == Kept::AtTopLeft || area.contains(frame)) << c.name;
+            EXPECT_EQ(window.size(), c.size) << c.name;
+        }
+    }
+}
+
+TEST(KeepOnScreen, WindowMovedBeforeItIsShownStaysWhereItWasMoved)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.move(-50, -50);
+    platform::keepOnScreen(&window);
+    window.move(40, 30);
+    window.show();
+    EXPECT_EQ(window.pos(), QPoint(40, 30));
 }
 
 TEST(BusyCursor, ShowsTheBusyCursorAndRestoresItWhenAnExceptionPasses)

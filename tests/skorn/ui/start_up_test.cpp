@@ -29,6 +29,8 @@ private slots:
     void firstStartListsTheFirstCharacter();
     void storedPosition_data();
     void storedPosition();
+    void storedPositionKeptOnScreen_data();
+    void storedPositionKeptOnScreen();
     void closingStoresPosition();
     void storeFailuresAreShownAndTheSetUpGoesOn();
     void missingFolderGivenWithP();
@@ -84,8 +86,8 @@ void StartUpTest::storedPosition_data()
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("top");
     QTest::addColumn<bool>("centred");
-    QTest::newRow("both stored") << "300"
-                                 << "200" << false;
+    QTest::newRow("both stored") << "100"
+                                 << "50" << false;
     QTest::newRow("left missing") << QString() << "200" << true;
     QTest::newRow("left zero") << "0"
                                << "200" << true;
@@ -104,7 +106,33 @@ void StartUpTest::storedPosition()
     if (!top.isNull())
         f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
     skorn::TfMain &w = f.start();
-    QCOMPARE(w.pos(), centred ? centredPosition(w) : QPoint(300, 200));
+    QCOMPARE(w.pos(), centred ? centredPosition(w) : QPoint(100, 50));
+}
+
+void StartUpTest::storedPositionKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("partly off the screen") << "500"
+                                           << "600";
+    QTest::newRow("beyond the screen") << "5000"
+                                       << "4000";
+}
+
+// A position stored on a larger screen, or at a smaller scale: the whole window, frame included,
+// is moved onto the screen as little as needed, so that its buttons stay in reach.
+void StartUpTest::storedPositionKeptOnScreen()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    WindowFixture f;
+    f.store(RootKey::CurrentUser, ProgramKey, "Left", left.toStdString());
+    f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
+    skorn::TfMain &w = f.start();
+    const QRect area = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY(area.contains(frame));
+    QCOMPARE(frame.bottomRight(), area.bottomRight());
 }
 
 void StartUpTest::closingStoresPosition()

@@ -71,6 +71,7 @@ TEST_F(EditorTest, loadFillsTheFormAndLeavesNothingToSave)
     EXPECT_TRUE(e.buttons.deleteScheme);
 }
 
+// Values that read oddly keep their spelling until the user changes them.
 TEST_F(EditorTest, oddSwitchValues)
 {
     std::string text = replaced(fixture("eqclient.ini"), "Log=FALSE", "Log=true");
@@ -79,12 +80,19 @@ TEST_F(EditorTest, oddSwitchValues)
     Editor &e = load();
     EXPECT_TRUE(e.switches[std::size_t(Switch::Log)]);
     EXPECT_FALSE(e.switches[std::size_t(Switch::ShowSpellEffects)]);
-    e.setSwitch(Switch::RunMode, true); // already on: still an edit
+    e.setSwitch(Switch::RunMode, true); // already on: still an edit, but nothing to write
+    e.setSwitch(Switch::Log, false);
+    e.setSwitch(Switch::Log, true); // back as loaded
     EXPECT_TRUE(e.buttons.save);
     e.Save();
-    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "Log"), "TRUE");
-    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "ShowSpellEffects"), "0");
+    EXPECT_TRUE(client() == text);
     EXPECT_FALSE(e.buttons.save);
+    // Changed, a switch is written in the editor's spelling.
+    e.setSwitch(Switch::Log, false);
+    e.setSwitch(Switch::ShowSpellEffects, true);
+    e.Save();
+    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "Log"), "FALSE");
+    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "ShowSpellEffects"), "1");
 }
 
 TEST_F(EditorTest, countAbove127IsCut)
@@ -101,7 +109,9 @@ TEST_F(EditorTest, countAbove127IsCut)
     EXPECT_EQ(e.lineAt(10).hint, "127 - Unused at this time");
     e.setSwitch(Switch::Log, true);
     e.Save();
-    EXPECT_EQ(value(program.file("Vantor.ini"), "Global", "Count"), "127");
+    // The stored count means 127 to the editor and is left as it is; the keys of the types that
+    // the files lack are written.
+    EXPECT_EQ(value(program.file("Vantor.ini"), "Global", "Count"), "200");
     EXPECT_EQ(value(game.file("eqclient.ini"), "TextColors", "User_127_Red"), "0");
     EXPECT_EQ(value(program.file("Vantor.ini"), "User_127", "Message"), "");
 }
@@ -131,7 +141,8 @@ TEST_F(EditorTest, storedSchemeName)
     }
 }
 
-// Components are kept within 0 to 255: what is shown is what is saved.
+// Components are kept within 0 to 255: a colour the user changes is saved as it is shown; one
+// never touched stays as the file spells it.
 TEST_F(EditorTest, componentsOutOfRangeAreClamped)
 {
     std::string text = replaced(fixture("eqclient.ini"), "User_5_Red=0", "User_5_Red=300");
@@ -142,8 +153,73 @@ TEST_F(EditorTest, componentsOutOfRangeAreClamped)
     EXPECT_EQ(e.Colours[4], 255);
     e.setSwitch(Switch::Log, true);
     e.Save();
-    const std::string saved = readFile(game.file("eqclient.ini"));
-    EXPECT_NE(saved.find("User_5_Red=255\r\nUser_5_Green=0\r\nUser_5_Blue=0\r\n"), std::string::npos);
+    EXPECT_NE(client().find("User_5_Red=300\r\nUser_5_Green=-4\r\nUser_5_Blue=x\r\n"), std::string::npos);
+    e.setLineColour(4, 255 + 1 * 256); // the same red: still written, with the rest of the colour
+    e.Save();
+    EXPECT_NE(client().find("User_5_Red=255\r\nUser_5_Green=1\r\nUser_5_Blue=0\r\n"), std::string::npos);
+}
+
+// Another program (the game, Dravik) rewrites the files while the editor is open: a save writes
+// what the user changed and keeps every other line as that program left it, byte for byte.
+TEST_F(EditorTest, saveKeepsWhatAnotherProgramWroteSinceTheLoad)
+{
+    Editor &e = load();
+    std::string theirs = replaced(fixture("eqclient.ini"), "Log=FALSE", "Log=true");
+    theirs = replaced(theirs, "User_10_Red=255", "User_10_Red=12");
+    theirs = replaced(theirs, "ClipPlane=12\r\n", "ClipPlane=12\r\nNewGameKey=on\r\n");
+    writeFile(game.file("eqclient.ini"), theirs);
+    const std::string byHand
+        = replaced(fixture("Vantor.ini"), "Message=Soandso tells the group, 'Lets go kill Frogloks'",
+            "Message=Soandso tells the group, 'Frogloks!'");
+    writeFile(program.file("Vantor.ini"), byHand);
+
+    e.setLineColour(5, 0x102030); // chat type 6
+    e.Save();
+    const std::string playersColour = "User_6_Red=48\r\nUser_6_Green=32\r\nUser_6_Blue=16\r\n";
+    std::string expected
+        = replaced(theirs, "User_6_Red=0\r\nUser_6_Green=170\r\nUser_6_Blue=170\r\n", playersColour);
+    EXPECT_TRUE(client() == expected) << client();
+    EXPECT_TRUE(vantorIni() == replaced(byHand, "Scheme=Soft Tones", "Scheme=")) << vantorIni();
+
+    // What was saved is the base of the next save: the player's colour, changed by the other
+    // program since, is not written back either.
+    theirs = replaced(expected, playersColour, "User_6_Red=1\r\nUser_6_Green=32\r\nUser_6_Blue=16\r\n");
+    writeFile(game.file("eqclient.ini"), theirs);
+    e.setSwitch(Switch::RunMode, false);
+    e.Save();
+    EXPECT_TRUE(client() == replaced(theirs, "runMode=TRUE", "runMode=FALSE")) << client();
+}
+
+// A key that both the user and the other program changed takes the user's value: they pressed
+// Save. Reset counts as the user's change where it changed what was loaded.
+TEST_F(EditorTest, aKeyBothChangedTakesTheUsersValue)
+{
+    Editor &e = load();
+    std::string theirs = replaced(
+        fixture("eqclient.ini"), "User_6_Red=0\r\nUser_6_Green=170", "User_6_Red=9\r\nUser_6_Green=9");
+    theirs = replaced(theirs, "ChannelAutoJoin=kelethin, rangers", "ChannelAutoJoin=theirs");
+    theirs = replaced(theirs, "ShowDynamicLights=TRUE", "ShowDynamicLights=true");
+    writeFile(game.file("eqclient.ini"), theirs);
+    e.setLineColour(5, 0x102030);
+    e.acceptChannels("mine");
+    e.setSwitch(Switch::ShowDynamicLights, false);
+    e.Save();
+    std::string expected = replaced(theirs, "User_6_Red=9\r\nUser_6_Green=9\r\nUser_6_Blue=170",
+        "User_6_Red=48\r\nUser_6_Green=32\r\nUser_6_Blue=16");
+    expected = replaced(expected, "ChannelAutoJoin=theirs", "ChannelAutoJoin=mine");
+    expected = replaced(expected, "ShowDynamicLights=true", "ShowDynamicLights=FALSE");
+    EXPECT_TRUE(client() == expected) << client();
+
+    // Reset: ShowInspectMessage stays on in the form, so the other program's value stays;
+    // AttackOnAssist goes on, so it is written over the other program's value.
+    theirs = replaced(expected, "ShowInspectMessage=TRUE", "ShowInspectMessage=FALSE");
+    theirs = replaced(theirs, "AttackOnAssist=FALSE", "AttackOnAssist=false");
+    writeFile(game.file("eqclient.ini"), theirs);
+    e.Reset();
+    e.Save();
+    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "ShowInspectMessage"), "FALSE");
+    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "AttackOnAssist"), "TRUE");
+    EXPECT_EQ(value(game.file("eqclient.ini"), "Defaults", "ChannelAutoJoin"), "");
 }
 
 TEST_F(EditorTest, chatLines)
@@ -257,7 +333,8 @@ TEST_F(EditorTest, readOnlyClientFile)
 
 // A system-wide install: the program folder cannot be written and holds no "Vantor.ini" of the
 // current edition. Every failed write is reported, the load's and the save's; the editor works on
-// the game's file, and the edits stay unsaved while the texts could not be saved.
+// the game's file. The save's message says that the game's settings were saved, and they count as
+// saved: nothing is left to ask about, and the next save does not write them again.
 TEST_F(EditorTest, programFolderThatCannotBeWritten)
 {
     std::filesystem::remove(program.file("Vantor.ini"));
@@ -273,19 +350,33 @@ TEST_F(EditorTest, programFolderThatCannotBeWritten)
             std::fprintf(stderr, "load: '%s' '%s'\n", first.c_str(), second.c_str());
             return false;
         }
-        e.setSwitch(Switch::Log, true);
-        try {
-            e.Save();
-            std::fprintf(stderr, "save: no error\n");
-            return false;
-        } catch (const platform::IniError &error) {
-            if (error.what() != refused) {
-                std::fprintf(stderr, "save: %s\n", error.what());
+        const std::string partly = refused + "\n\nThe EverQuest settings were saved in "
+            + game.file("eqclient.ini") + "; only the colour scheme's name and the chat line texts were not.";
+        const auto save = [&] {
+            try {
+                e.Save();
+                std::fprintf(stderr, "save: no error\n");
                 return false;
+            } catch (const platform::IniError &error) {
+                if (error.what() != partly) {
+                    std::fprintf(stderr, "save: %s\n", error.what());
+                    return false;
+                }
             }
-        }
-        return e.loaded() && e.count() == 80 && e.buttons.save && e.buttons.cancel
-            && platform::IniFile(game.file("eqclient.ini")).readString("Defaults", "Log", "") == "TRUE"
+            return true;
+        };
+        e.setSwitch(Switch::Log, true);
+        if (!save())
+            return false;
+        const bool saved = !e.buttons.save && !e.buttons.cancel
+            && platform::IniFile(game.file("eqclient.ini")).readString("Defaults", "Log", "") == "TRUE";
+        platform::IniFile(game.file("eqclient.ini")).writeString("Defaults", "Log", "FALSE");
+        e.setSwitch(Switch::RunMode, false);
+        if (!save())
+            return false;
+        const platform::IniFile client(game.file("eqclient.ini"));
+        return saved && e.loaded() && e.count() == 80 && client.readString("Defaults", "Log", "") == "FALSE"
+            && client.readString("Defaults", "RunMode", "") == "FALSE"
             && !std::filesystem::exists(program.file("Vantor.ini"));
     });
     EXPECT_TRUE(held);

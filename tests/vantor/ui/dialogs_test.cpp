@@ -41,6 +41,7 @@ private slots:
     void removingTheLastEntries();
     void keyboardSelectionActsAsAClick_data();
     void keyboardSelectionActsAsAClick();
+    void arrowsAfterTheSelectionWasCleared();
 };
 
 void DialogsTest::saveSchemeDialog()
@@ -248,6 +249,10 @@ void DialogsTest::keyboardSelectionActsAsAClick_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QString>("selected");
     const QStringList abc { "a", "b", "c" };
+    // With nothing selected, Down enters the list at its first entry and Up at its last.
+    QTest::newRow("Down") << abc << QList<int> { Qt::Key_Down } << abc << "a";
+    QTest::newRow("Up") << abc << QList<int> { Qt::Key_Up } << abc << "c";
+    QTest::newRow("Down, Down") << abc << QList<int> { Qt::Key_Down, Qt::Key_Down } << abc << "b";
     QTest::newRow("Home") << abc << QList<int> { Qt::Key_Home } << abc << "a";
     QTest::newRow("End") << abc << QList<int> { Qt::Key_End } << abc << "c";
     QTest::newRow("End, Up") << abc << QList<int> { Qt::Key_End, Qt::Key_Up } << abc << "b";
@@ -284,6 +289,26 @@ void DialogsTest::keyboardSelectionActsAsAClick()
     QTest::keyClicks(dialog.eChannel, QStringLiteral("x"));
     QTest::keyClick(dialog.eChannel, Qt::Key_Return);
     QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), selected + QStringLiteral("x"));
+}
+
+// A selection cleared with Ctrl and a click leaves the list's current entry in the middle: the
+// arrows still start from the ends.
+void DialogsTest::arrowsAfterTheSelectionWasCleared()
+{
+    vantor::TfChannels dialog;
+    dialog.setEntries({ "a", "b", "c" });
+    dialog.show();
+    for (const auto &[key, selected] : { std::pair { Qt::Key_Down, "a" }, std::pair { Qt::Key_Up, "c" } }) {
+        clickEntry(dialog, 1);
+        QListWidgetItem *item = dialog.cChannels->item(1);
+        QTest::mouseClick(dialog.cChannels->viewport(), Qt::LeftButton, Qt::ControlModifier,
+            dialog.cChannels->visualItemRect(item).center());
+        QCOMPARE(dialog.selectedRow(), -1);
+        QCOMPARE(dialog.cChannels->currentRow(), 1);
+        QTest::keyClick(dialog.cChannels, key);
+        QCOMPARE(dialog.cChannels->item(dialog.selectedRow())->text(), QString::fromLatin1(selected));
+        QCOMPARE(dialog.eChannel->text(), QString::fromLatin1(selected));
+    }
 }
 
 static RegisterTest<DialogsTest> registerDialogsTest;

@@ -88,8 +88,10 @@ void EditingTest::failedSaveCanBeTriedAgain_data()
 }
 
 // A save that cannot write one of the files (here a folder stands in its place for a moment) shows
-// the failure, naming the file, and nothing counts as saved: Save stays enabled and a later Save
-// writes everything.
+// the failure, naming the file. When it is the game's file nothing counts as saved: Save stays
+// enabled and a later Save writes everything. When it is the program's file the game's settings are
+// saved: the message says so, nothing is left to ask about on closing, and the next save writes the
+// scheme's name.
 void EditingTest::failedSaveCanBeTriedAgain()
 {
     QFETCH(QString, file);
@@ -105,13 +107,20 @@ void EditingTest::failedSaveCanBeTriedAgain()
     w.bSave->click();
     auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
     QCOMPARE(errors.size(), std::size_t(1));
-    QCOMPARE(errors.front().text, QString::fromStdString("Unable to write to " + path));
-    QVERIFY(w.bSave->isEnabled() && w.bCancel->isEnabled());
-    // The game's file is written first: when it fails, neither file has changed.
-    if (gameFile)
+    if (gameFile) {
+        QCOMPARE(errors.front().text, QString::fromStdString("Unable to write to " + path));
+        QVERIFY(w.bSave->isEnabled() && w.bCancel->isEnabled());
+        // The game's file is written first: when it fails, neither file has changed.
         QVERIFY(f.vantorIni() == fixture("Vantor.ini"));
-    else
+    } else {
+        QCOMPARE(errors.front().text,
+            QString::fromStdString("Unable to write to " + path + "\n\nThe EverQuest settings were saved in "
+                + f.game.file("eqclient.ini")
+                + "; only the colour scheme's name and the chat line texts were not."));
+        QVERIFY(!w.bSave->isEnabled() && !w.bCancel->isEnabled());
         QCOMPARE(clientValue(f, "Defaults", "Log"), std::string("TRUE"));
+        w.xFilter->click();
+    }
 
     std::filesystem::remove(path);
     writeFile(path, before);

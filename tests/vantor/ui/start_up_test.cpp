@@ -57,6 +57,8 @@ private slots:
     void longChannelListShownFromItsStart();
     void storedPosition_data();
     void storedPosition();
+    void storedPositionKeptOnScreen_data();
+    void storedPositionKeptOnScreen();
     void closingStoresPosition();
     void folderWarnings_data();
     void folderWarnings();
@@ -301,6 +303,32 @@ void StartUpTest::storedPosition()
     QCOMPARE(w.pos(), centred ? centredPosition(w) : QPoint(120, 40));
 }
 
+void StartUpTest::storedPositionKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::newRow("partly off the screen") << "500"
+                                           << "600";
+    QTest::newRow("beyond the screen") << "5000"
+                                       << "4000";
+}
+
+// A position stored on a larger screen, or at a smaller scale: the whole window, frame included,
+// is moved onto the screen as little as needed, so that its buttons stay in reach.
+void StartUpTest::storedPositionKeptOnScreen()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    WindowFixture f;
+    f.store(RootKey::CurrentUser, ProgramKey, "Left", left.toStdString());
+    f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
+    vantor::TfMain &w = f.start();
+    const QRect area = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY(area.contains(frame));
+    QCOMPARE(frame.bottomRight(), area.bottomRight());
+}
+
 void StartUpTest::closingStoresPosition()
 {
     WindowFixture f;
@@ -453,7 +481,8 @@ void StartUpTest::storedFolderOfTheWrongType()
 
 // The program's own file cannot be written (here a folder stands in its place): the editor works on
 // the game's file, and every failed write of the program's file is shown when it happens (the first
-// load's, Cancel's reload and Save's), Save staying enabled as the texts were not saved.
+// load's, Cancel's reload and Save's). Save's message says that the game's settings were saved, and
+// closing then asks nothing: they are saved.
 void StartUpTest::programFolderThatCannotBeWritten()
 {
     WindowFixture f;
@@ -472,11 +501,19 @@ void StartUpTest::programFolderThatCannotBeWritten()
     w.bSave->click();
     const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
     QCOMPARE(errors.size(), std::size_t(3));
-    for (const auto &error : errors)
-        QCOMPARE(error.text, refused);
-    QVERIFY(w.bSave->isEnabled());
+    QCOMPARE(errors[0].text, refused);
+    QCOMPARE(errors[1].text, refused);
+    QCOMPARE(errors[2].text,
+        refused
+            + QString::fromStdString("\n\nThe EverQuest settings were saved in " + f.game.file("eqclient.ini")
+                + "; only the colour scheme's name and the chat line texts were not."));
+    QVERIFY(!w.bSave->isEnabled());
     QCOMPARE(platform::IniFile(f.game.file("eqclient.ini")).readString("Defaults", "Log", ""),
         std::string("TRUE"));
+    w.bExit->click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(f.boxes.callsOf(FakeMessageBoxes::Kind::ConfirmWithCancel).empty());
+    QCOMPARE(f.boxes.callsOf(FakeMessageBoxes::Kind::Error).size(), std::size_t(3));
 }
 
 void StartUpTest::closeQuestion_data()
