@@ -104,7 +104,7 @@ void TfMain::bDelClick()
     const int row = cList->row(selected.front());
     const std::string path = cleaner.filePath(row);
     const Question question = DeleteFileQuestion(cleaner.AdviceLevel, path);
-    const QString text = platform::fromFileName(question.text);
+    const QString text = platform::fromMessage(question.text);
     platform::MessageBoxes &boxes = platform::messageBoxes();
     const bool yes = question.kind == QuestionKind::Confirmation
         ? boxes.confirm(this, QStringLiteral("Confirm"), text)
@@ -135,7 +135,7 @@ void TfMain::bDelAllClick()
     if (cList->count() == 0 || m_deleting)
         return;
     if (!platform::messageBoxes().askError(
-            this, QStringLiteral("Error"), platform::fromFileName(cleaner.deleteAllQuestion())))
+            this, QStringLiteral("Error"), platform::fromMessage(cleaner.deleteAllQuestion())))
         return;
     DeleteReport report;
     {

@@ -92,7 +92,7 @@ void TfMain::runSetUpStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -108,7 +108,7 @@ void TfMain::FormCreate()
         kst::WriteProgramIdentity(ProgramKey, "Vantor", Version, "1.3.1.1");
         kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -137,10 +137,10 @@ void TfMain::FormActivate()
     });
     runSetUpStep([&] {
         const GameFolderResult found = FindGameFolder(
-            dPath, [this](const std::string &message) { showError(QString::fromLocal8Bit(message)); });
+            dPath, [this](const std::string &message) { showError(platform::fromMessage(message)); });
         GameFolder = found.folder;
         if (!found.status.empty())
-            gStatus->showMessage(platform::fromLatin1(found.status));
+            gStatus->showMessage(platform::fromMessage(found.status));
     });
     runSetUpStep(
         [&] { gStatus->setToolTip(plainHint(platform::fromFileName("EverQuest folder = " + GameFolder))); });
@@ -209,7 +209,7 @@ void TfMain::FormClose()
     try {
         kst::StoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
