@@ -266,7 +266,7 @@ void TfMain::ListLogFiles(
     input.mergeParameters = mergeParameters;
     input.FirstActivate = FirstActivate;
     const LogListResult list = dravik::ListLogFiles(input, *this, status);
-    cLogs->setToolTip(platform::fromFileName(list.hint));
+    cLogs->setToolTip(platform::fromMessage(platform::displayName(list.hint)));
     for (const std::string &entry : list.entries)
         cLogs->addItem(platform::fromLatin1(entry));
     cLogs->setCurrentIndex(list.selectedIndex);

@@ -9,8 +9,9 @@
 #include "vantor/ui/dialogs.h"
 
 #include "common/kstlib.h"
-#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/window_position.h"
+#include "platform/display_name.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -142,8 +143,10 @@ void TfMain::FormActivate()
         if (!found.status.empty())
             gStatus->showMessage(platform::fromMessage(found.status));
     });
-    runSetUpStep(
-        [&] { gStatus->setToolTip(plainHint(platform::fromFileName("EverQuest folder = " + GameFolder))); });
+    runSetUpStep([&] {
+        gStatus->setToolTip(
+            plainHint(platform::fromMessage("EverQuest folder = " + platform::displayName(GameFolder))));
+    });
     runSetUpStep([&] {
         iBack->setVisible(true);
         platform::Registry settings(platform::RootKey::CurrentUser);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTextDocumentFragment>
 
 #include <filesystem>
@@ -136,6 +137,8 @@ void EditingTest::failureNamesAFolderThatIsNotUtf8ByEscapes()
     kst::setCommandLineForTest(kst::CmdModeFolder, folder);
     vantor::TfMain &w = f.start();
     QCOMPARE(w.GameFolder, folder + "/");
+    QCOMPARE(w.gStatus->toolTip(),
+        QString::fromStdString("EverQuest folder = " + f.game.file("EQ\\xE9\\xFF") + "/"));
     w.xLog->click();
     std::filesystem::remove(folder + "/eqclient.ini");
     std::filesystem::create_directory(folder + "/eqclient.ini");
