@@ -4,6 +4,7 @@
 #include "skorn/ui/RMmain.h"
 
 #include "skorn/core/display_name.h"
+#include "skorn/core/failure_box.h"
 
 #include "common/kstlib.h"
 #include "platform/ui/application.h"
@@ -123,7 +124,7 @@ void TfMain::bDelClick()
     } else if (!outcome.deleted) {
         const std::string failure = DeleteFailure(path, outcome.reason);
         setStatus(" ERROR: " + failure);
-        ShowError(failure);
+        ShowError(FailureBoxText(cleaner.GameFolder, failure));
     } else {
         // An error of an earlier action no longer holds.
         setStatus(m_folderStatus);
@@ -172,7 +173,7 @@ void TfMain::bDelAllClick()
     const DeleteAllResult result = DeleteAllMessages(report);
     setStatus(result.status);
     if (!result.error.empty())
-        ShowError(result.error);
+        ShowError(FailureBoxText(cleaner.GameFolder, result.error));
 }
 
 void TfMain::progress(int done, int total)
