@@ -46,6 +46,8 @@ bool isControl(char32_t c)
 
 bool isHidden(char32_t c)
 {
+    if (c < Hidden[0].first)
+        return false;
     const auto after = std::upper_bound(
         std::begin(Hidden), std::end(Hidden), c, [](char32_t v, const Range &r) { return v < r.first; });
     return after != std::begin(Hidden) && c <= std::prev(after)->last;
