@@ -1,5 +1,6 @@
 #include "platform/hive_file.h"
 
+#include "platform/display_name.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -167,7 +168,7 @@ Hive parseHive(std::string_view text, const std::string &fileName)
                 throw LineError { "this is neither a [key] line nor a value line" };
             }
         } catch (const LineError &error) {
-            throw RegistryError("The settings store file " + fileName + " cannot be read: line "
+            throw RegistryError("The settings store file " + displayName(fileName) + " cannot be read: line "
                 + std::to_string(lineNumber) + ": " + error.reason
                 + ". The file was left as it is; repair or remove it.");
         }

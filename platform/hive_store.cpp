@@ -1,5 +1,6 @@
 #include "platform/hive_store.h"
 
+#include "platform/display_name.h"
 #include "platform/file_lock.h"
 #include "platform/hive_file.h"
 #include "platform/posix_io.h"
@@ -61,13 +62,14 @@ Hive HiveStore::load() const
         if (errno == ENOENT || errno == ENOTDIR)
             return Hive();
         throw RegistryError(
-            "The settings store file " + m_fileName + " cannot be opened: " + errorText(errno));
+            "The settings store file " + displayName(m_fileName) + " cannot be opened: " + errorText(errno));
     }
     std::string bytes;
     if (struct stat info = {}; ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     if (!readAll(file.get(), bytes))
-        throw RegistryError("The settings store file " + m_fileName + " cannot be read: " + errorText(errno));
+        throw RegistryError(
+            "The settings store file " + displayName(m_fileName) + " cannot be read: " + errorText(errno));
     return parseHive(bytes, m_fileName);
 }
 
@@ -92,7 +94,7 @@ bool HiveStore::commit(const std::function<bool(Hive &)> &change) const
     keepOwner(lock.get(), folderInfo.st_uid, folderInfo.st_gid);
     if (!lockExclusive(lock.get())) {
         if (errno == EWOULDBLOCK)
-            throw RegistryError("The settings store file " + m_fileName
+            throw RegistryError("The settings store file " + displayName(m_fileName)
                 + " is busy: another program keeps it locked. Try again when that program has finished.");
         return refuse();
     }

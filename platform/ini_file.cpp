@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include "platform/display_name.h"
 #include "platform/file_lock.h"
 #include "platform/ini_document.h"
 #include "platform/posix_io.h"
@@ -406,11 +407,11 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
     case ReplaceLock::Result::Locked:
         break;
     case ReplaceLock::Result::Busy:
-        throw IniError("Unable to write to " + m_fileName
+        throw IniError("Unable to write to " + displayName(m_fileName)
             + ": the file is busy, another program keeps it locked. Try again when that program has "
               "finished.");
     case ReplaceLock::Result::Failed:
-        throw IniError("Unable to write to " + m_fileName);
+        throw IniError("Unable to write to " + displayName(m_fileName));
     }
     // Programs outside the suite write without the lock: the file is read until it settles.
     using Clock = std::chrono::steady_clock;
@@ -447,7 +448,7 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
                     changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
                 if (!changed)
                     return;
-                throw IniError("Unable to write to " + m_fileName);
+                throw IniError("Unable to write to " + displayName(m_fileName));
             }
             const Clock::time_point readAt = Clock::now();
             const bool agreed = previous && previous->stamped && fresh->stamped
@@ -487,14 +488,14 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
                 }
                 return;
             case Replaced::Failed:
-                throw IniError("Unable to write to " + m_fileName);
+                throw IniError("Unable to write to " + displayName(m_fileName));
             case Replaced::FileChanged:
                 break;
             }
         }
         const Clock::time_point time = Clock::now();
         if (time >= deadline) {
-            throw IniUnsettledError("Unable to write to " + m_fileName
+            throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
                 + ": it keeps changing while it is being saved; another program, perhaps the game,"
                   " is writing it. Nothing was saved: try again when the game is not running.");
         }

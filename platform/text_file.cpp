@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include "platform/display_name.h"
 #include "platform/posix_io.h"
 #include "platform/temp_file.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 IoError systemError(const std::string &path, int error)
 {
-    return IoError(path + ": " + std::strerror(error));
+    return IoError(displayName(path) + ": " + std::strerror(error));
 }
 
 } // namespace

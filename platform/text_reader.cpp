@@ -1,5 +1,6 @@
 #include "platform/text_reader.h"
 
+#include "platform/display_name.h"
 #include "platform/posix_io.h"
 #include "platform/read_ahead.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 IoError systemError(const std::string &path, int error)
 {
-    return IoError(path + ": " + std::strerror(error));
+    return IoError(displayName(path) + ": " + std::strerror(error));
 }
 
 // A buffer and room for its line ends, every byte one at most. Left uninitialised, the pages of

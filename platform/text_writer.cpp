@@ -1,5 +1,6 @@
 #include "platform/text_writer.h"
 
+#include "platform/display_name.h"
 #include "platform/posix_io.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ constexpr std::size_t WriteBufferSize = std::size_t(1) << 20;
 
 IoError systemError(const std::string &path, int error)
 {
-    return IoError(path + ": " + std::strerror(error));
+    return IoError(displayName(path) + ": " + std::strerror(error));
 }
 
 // A regular file, or a character device (/dev/null, /dev/full) that a caller names on purpose; never
@@ -76,7 +77,7 @@ void TextWriter::writeLine(std::string_view line)
 void TextWriter::write(std::string_view text)
 {
     if (m_fd < 0)
-        throw IoError((m_path.empty() ? std::string() : m_path + ": ") + "file not open");
+        throw IoError((m_path.empty() ? std::string() : displayName(m_path) + ": ") + "file not open");
     if (m_buffer.size() + text.size() > WriteBufferSize) {
         flush();
         if (text.size() >= WriteBufferSize) {

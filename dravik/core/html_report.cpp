@@ -3,6 +3,7 @@
 #include "dravik/core/run_state.h"
 #include "dravik/core/text_helpers.h"
 
+#include "platform/display_name.h"
 #include "platform/text.h"
 
 #include <array>
@@ -181,7 +182,8 @@ bool OpenReport(RunState &run)
         run.status.warning("WARNING: Unable to generate log report!");
         return false;
     }
-    run.status.add("Generating Log Report \"" + StripExtension(run.LogName) + ".html\"...");
+    run.status.add(
+        "Generating Log Report \"" + platform::displayName(StripExtension(run.LogName) + ".html") + "\"...");
     run.host.repaintStatus();
     writeHead(run);
     writeGeneralInfo(run);

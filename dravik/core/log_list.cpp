@@ -1,6 +1,7 @@
 #include "dravik/core/log_list.h"
 
 #include "common/file_and_shell.h"
+#include "platform/display_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -92,7 +93,7 @@ LogListResult ListLogFiles(const LogListInput &input, MergeQuestion &question, S
             if (kst::ShellExec(nullptr, "open", mendrel, input.mergeParameters, input.GameFolder, 0) > 32)
                 result.closeRequested = true;
             else
-                status.error("ERROR: Unable to run Mendrel (" + mendrel + ").");
+                status.error("ERROR: Unable to run Mendrel (" + platform::displayName(mendrel) + ").");
         } else {
             status.warning(
                 "WARNING: Log file may contain some older logged data! Run Mendrel to merge logs.");

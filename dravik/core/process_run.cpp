@@ -6,6 +6,7 @@
 #include "dravik/core/who_lists.h"
 
 #include "common/text_helpers.h"
+#include "platform/display_name.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -125,8 +126,8 @@ void ProcessRun::setUp(const RunInput &input)
     if (!run.options.xReadOnly())
         PrepareWorkingFiles(run);
 
-    run.status.add(std::string(run.options.xReadOnly() ? "Reading: " : "Processing: ") + "\"" + run.LogsFolder
-        + run.LogName + "\"...");
+    run.status.add(std::string(run.options.xReadOnly() ? "Reading: " : "Processing: ") + "\""
+        + platform::displayName(run.LogsFolder + run.LogName) + "\"...");
     run.host.repaintStatus();
 }
 

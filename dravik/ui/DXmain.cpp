@@ -12,6 +12,7 @@
 #include "common/kstlib.h"
 #include "common/ui/folder_dialog.h"
 #include "common/ui/window_position.h"
+#include "platform/display_name.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -98,7 +99,7 @@ void TfMain::FormCreate()
         kst::WriteProgramIdentity(ProgramKey, "Dravik", Version, "1.3.1.2");
         kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -118,7 +119,7 @@ void TfMain::runSetUpStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -157,9 +158,9 @@ void TfMain::FormActivate()
         runSetUpStep([&] {
             LogsFolder = kst::EnsureTrailingBackslash(GameFolder) + "logs/";
             if (kst::CmdMode() == kst::CmdModeFolder)
-                status.add("Processing alternate EQ folder (" + GameFolder + ")");
+                status.add("Processing alternate EQ folder (" + platform::displayName(GameFolder) + ")");
             else if (kst::CmdMode() == kst::CmdModeTestInstall)
-                status.add("Processing EQ Test folder (" + GameFolder + ")");
+                status.add("Processing EQ Test folder (" + platform::displayName(GameFolder) + ")");
             ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
         });
         runSetUpStep([&] { kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder); });
@@ -172,7 +173,7 @@ void TfMain::FormActivate()
             }
             fOpts->showStates();
             for (const std::string &failure : applied.errors)
-                showError(QString::fromLocal8Bit(failure));
+                showError(platform::fromMessage(failure));
         });
         runSetUpStep([&] { checkModeButton(ProcessMode::ReadOnly); });
         runSetUpStep([&] {
@@ -217,9 +218,10 @@ std::string TfMain::ResolveGameFolder()
     std::string folder;
     // A damaged stored folder is shown once and then counts as none: the search goes on.
     kst::FindGameFolder(code, dPath, folder,
-        [this](const std::string &message) { showError(QString::fromLocal8Bit(message)); });
+        [this](const std::string &message) { showError(platform::fromMessage(message)); });
     if (code == kst::GameFolderArgumentInvalid) {
-        status.add("WARNING: Specified directory (" + kst::CmdArgument() + ") not found!");
+        status.add(
+            "WARNING: Specified directory (" + platform::displayName(kst::CmdArgument()) + ") not found!");
         status.add("Using default EverQuest directory");
         status.countWarning();
     } else if (code == kst::GameFolderTestInstallInvalid) {
@@ -264,7 +266,7 @@ void TfMain::ListLogFiles(
     input.mergeParameters = mergeParameters;
     input.FirstActivate = FirstActivate;
     const LogListResult list = dravik::ListLogFiles(input, *this, status);
-    cLogs->setToolTip(platform::fromFileName(list.hint));
+    cLogs->setToolTip(platform::fromMessage(platform::displayName(list.hint)));
     for (const std::string &entry : list.entries)
         cLogs->addItem(platform::fromLatin1(entry));
     cLogs->setCurrentIndex(list.selectedIndex);

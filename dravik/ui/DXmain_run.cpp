@@ -230,7 +230,7 @@ void TfMain::runEnded(const RunOutcome &outcome)
         m_busyCursor = false;
     }
     if (!outcome.ioError.empty())
-        showError(QString::fromLocal8Bit(outcome.ioError));
+        showError(platform::fromMessage(outcome.ioError));
     if (CloseWhenDone)
         close();
 }

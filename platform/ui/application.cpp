@@ -67,8 +67,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::showException(const std::exception &error)
 {
-    // Platform messages carry file names, so they are decoded as file names are.
-    messageBoxes().error(activeWindow(), m_title, QString::fromLocal8Bit(error.what()));
+    messageBoxes().error(activeWindow(), m_title, fromMessage(error.what()));
 }
 
 } // namespace platform

@@ -33,6 +33,9 @@ QString plainHintMarkup(const QString &hint);
 // Game text and file names as shown on screen.
 QString fromLatin1(const std::string &text);
 QString fromFileName(const std::string &path);
+// A message (a box's text, a status line that is not game text) as shown: displayMessage's form,
+// so a name in it that is not UTF-8 shows its bytes as "\xHH" escapes, never as U+FFFD.
+QString fromMessage(const std::string &message);
 std::string toLatin1(const QString &text);
 std::string toFileName(const QString &path);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/display_name.h"
+
 #include <QFile>
 
 namespace platform {
@@ -18,6 +20,11 @@ std::string toLatin1(const QString &text)
 QString fromFileName(const std::string &path)
 {
     return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+}
+
+QString fromMessage(const std::string &message)
+{
+    return QString::fromStdString(displayMessage(message));
 }
 
 std::string toFileName(const QString &path)

@@ -161,17 +161,17 @@ void TfMain::showException(const std::exception &error)
     if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
         app->showException(error);
     else
-        platform::messageBoxes().error(this, QStringLiteral("Skorn"), QString::fromLocal8Bit(error.what()));
+        platform::messageBoxes().error(this, QStringLiteral("Skorn"), platform::fromMessage(error.what()));
 }
 
 void TfMain::ShowError(const std::string &message)
 {
-    platform::messageBoxes().error(this, QStringLiteral("Error"), platform::fromFileName(message));
+    platform::messageBoxes().error(this, QStringLiteral("Error"), platform::fromMessage(message));
 }
 
 void TfMain::setStatus(const std::string &text)
 {
-    gStatus->showMessage(platform::fromFileName(text));
+    gStatus->showMessage(platform::fromMessage(text));
 }
 
 std::string TfMain::statusText() const

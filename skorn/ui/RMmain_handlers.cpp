@@ -4,6 +4,7 @@
 #include "skorn/ui/RMmain.h"
 
 #include "skorn/core/display_name.h"
+#include "skorn/core/failure_box.h"
 
 #include "common/kstlib.h"
 #include "platform/ui/application.h"
@@ -104,7 +105,7 @@ void TfMain::bDelClick()
     const int row = cList->row(selected.front());
     const std::string path = cleaner.filePath(row);
     const Question question = DeleteFileQuestion(cleaner.AdviceLevel, path);
-    const QString text = platform::fromFileName(question.text);
+    const QString text = platform::fromMessage(question.text);
     platform::MessageBoxes &boxes = platform::messageBoxes();
     const bool yes = question.kind == QuestionKind::Confirmation
         ? boxes.confirm(this, QStringLiteral("Confirm"), text)
@@ -123,7 +124,7 @@ void TfMain::bDelClick()
     } else if (!outcome.deleted) {
         const std::string failure = DeleteFailure(path, outcome.reason);
         setStatus(" ERROR: " + failure);
-        ShowError(failure);
+        ShowError(FailureBoxText(cleaner.GameFolder, failure));
     } else {
         // An error of an earlier action no longer holds.
         setStatus(m_folderStatus);
@@ -135,7 +136,7 @@ void TfMain::bDelAllClick()
     if (cList->count() == 0 || m_deleting)
         return;
     if (!platform::messageBoxes().askError(
-            this, QStringLiteral("Error"), platform::fromFileName(cleaner.deleteAllQuestion())))
+            this, QStringLiteral("Error"), platform::fromMessage(cleaner.deleteAllQuestion())))
         return;
     DeleteReport report;
     {
@@ -172,7 +173,7 @@ void TfMain::bDelAllClick()
     const DeleteAllResult result = DeleteAllMessages(report);
     setStatus(result.status);
     if (!result.error.empty())
-        ShowError(result.error);
+        ShowError(FailureBoxText(cleaner.GameFolder, result.error));
 }
 
 void TfMain::progress(int done, int total)

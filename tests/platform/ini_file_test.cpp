@@ -718,6 +718,23 @@ TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
     EXPECT_EQ(readFile(single), "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
 }
 
+// The message names the file by its shown form, so that a folder holding the text of an escape, a
+// byte that is not UTF-8 or blanks that cannot be counted is told from the others.
+TEST(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
+{
+    TempFolder temp;
+    const std::string folder = temp.file("EQ\\x41\xFF  ");
+    std::filesystem::create_directories(folder + "/eqclient.ini");
+    IniFile ini(folder + "/eqclient.ini");
+    try {
+        ini.writeString("Defaults", "Log", "TRUE");
+        ADD_FAILURE() << "no IniError";
+    } catch (const IniError &error) {
+        EXPECT_EQ(std::string(error.what()),
+            "Unable to write to " + temp.file("EQ\\x5Cx41\\xFF\\x20\\x20") + "/eqclient.ini");
+    }
+}
+
 // A stopped or hung writer must not freeze the others: they give up with a clear error.
 TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
 {

@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 #include "common/game_folder.h"
 #include "common/text_helpers.h"
+#include "platform/display_name.h"
 
 namespace vantor {
 
@@ -12,7 +13,8 @@ GameFolderResult FindGameFolder(kst::FolderDialogInterface *dialog, const kst::S
     int code = kst::GameFolderFound;
     kst::FindGameFolder(code, dialog, result.folder, storeError);
     if (code == kst::GameFolderArgumentInvalid)
-        result.status = " WARNING: Specified directory (" + kst::CmdArgument() + ") not found!";
+        result.status
+            = " WARNING: Specified directory (" + platform::displayName(kst::CmdArgument()) + ") not found!";
     else if (code == kst::GameFolderTestInstallInvalid)
         result.status = " WARNING: EverQuest Test directory not found!";
     if (result.folder.empty()) {

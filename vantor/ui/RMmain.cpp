@@ -9,8 +9,9 @@
 #include "vantor/ui/dialogs.h"
 
 #include "common/kstlib.h"
-#include "common/ui/window_position.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/window_position.h"
+#include "platform/display_name.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -92,7 +93,7 @@ void TfMain::runSetUpStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -108,7 +109,7 @@ void TfMain::FormCreate()
         kst::WriteProgramIdentity(ProgramKey, "Vantor", Version, "1.3.1.1");
         kst::RestoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 
@@ -137,13 +138,15 @@ void TfMain::FormActivate()
     });
     runSetUpStep([&] {
         const GameFolderResult found = FindGameFolder(
-            dPath, [this](const std::string &message) { showError(QString::fromLocal8Bit(message)); });
+            dPath, [this](const std::string &message) { showError(platform::fromMessage(message)); });
         GameFolder = found.folder;
         if (!found.status.empty())
-            gStatus->showMessage(platform::fromLatin1(found.status));
+            gStatus->showMessage(platform::fromMessage(found.status));
     });
-    runSetUpStep(
-        [&] { gStatus->setToolTip(plainHint(platform::fromFileName("EverQuest folder = " + GameFolder))); });
+    runSetUpStep([&] {
+        gStatus->setToolTip(
+            plainHint(platform::fromMessage("EverQuest folder = " + platform::displayName(GameFolder))));
+    });
     runSetUpStep([&] {
         iBack->setVisible(true);
         platform::Registry settings(platform::RootKey::CurrentUser);
@@ -209,7 +212,7 @@ void TfMain::FormClose()
     try {
         kst::StoreWindowPosition(this, ProgramKey);
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
     }
 }
 

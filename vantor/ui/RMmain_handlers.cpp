@@ -68,7 +68,7 @@ bool TfMain::runEdit(const std::function<void()> &operation)
     try {
         operation();
     } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(platform::fromMessage(error.what()));
         done = false;
     }
     showState();
@@ -155,7 +155,7 @@ void TfMain::LoadSettings()
     runEdit([&] { failure = editor->LoadSettings(); });
     // Each load that cannot bring "Vantor.ini" up to date says so.
     if (!failure.empty())
-        showError(platform::fromFileName(failure));
+        showError(platform::fromMessage(failure));
 }
 
 bool TfMain::bSaveClick()

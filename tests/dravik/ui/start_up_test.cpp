@@ -44,6 +44,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void missingFolderGivenWithP();
+    void namesThatAreNotUtf8ShowAsEscapes();
     void noGameFolderAtAll();
     void storedFolderOfTheWrongType();
     void setUpGoesOnPastAFailingStep();
@@ -237,6 +238,35 @@ void StartUpTest::commandLine()
     QCOMPARE(w.status.WarningCount(), 0);
     QCOMPARE(w.status.ErrorCount(), 0);
     QCOMPARE(w.GameFolder, f.game.folder());
+}
+
+// A folder given with "-p" and a settings store whose folder names hold bytes that are not UTF-8:
+// the status list and the error box show those bytes as escapes, never as the replacement
+// character, and a backslash in a name as an escape too.
+void StartUpTest::namesThatAreNotUtf8ShowAsEscapes()
+{
+    WindowFixture f;
+    f.writeLog("eqlog_Bob_tunare.txt");
+    f.store(RootKey::LocalMachine, "Software\\Quorvane\\Kestrum", "EverQuestPath", f.game.path());
+    const std::string missing = f.game.file("now\\x41here\xFF");
+    kst::setCommandLineForTest(kst::CmdModeFolder, missing);
+    const std::string store = f.game.file("store\xE9");
+    std::filesystem::create_directory(store);
+    std::filesystem::copy_file(
+        f.storeFolder.path() + "/HKEY_LOCAL_MACHINE.reg", store + "/HKEY_LOCAL_MACHINE.reg");
+    writeFile(store + "/HKEY_CURRENT_USER.reg", "not a store\n");
+    const testing_support::ScopedEnv storeEnv("KESTRUM_REGISTRY_DIR", store);
+    f.start();
+    QVERIFY(f.setUpFinished);
+    QVERIFY(contains(f.statusLines(),
+        "WARNING: Specified directory (" + f.game.file("now\\x5Cx41here\\xFF") + ") not found!"));
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QVERIFY(!errors.empty());
+    const QString shownStore = QString::fromStdString(f.game.file("store\\xE9") + "/HKEY_CURRENT_USER.reg");
+    for (const auto &error : errors) {
+        QVERIFY2(error.text.contains(shownStore), qPrintable(error.text));
+        QVERIFY(!error.text.contains(QChar::ReplacementCharacter));
+    }
 }
 
 void StartUpTest::missingFolderGivenWithP()

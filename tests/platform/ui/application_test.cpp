@@ -72,6 +72,19 @@ TEST_F(ApplicationTest, ExceptionFromAnEventHandlerIsShownAndTheLoopGoesOn)
     EXPECT_EQ(call.text, "Unable to write to /games/eq/eqclient.ini");
 }
 
+TEST_F(ApplicationTest, NameInAnEscapedMessageShowsBytesThatAreNotUtf8AsEscapes)
+{
+    EventTarget target;
+    target.handler
+        = [](int) { throw std::runtime_error("Unable to write to /games/\xE9q\n\xE2\x80\xAE/eqclient.ini"); };
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+
+    runEventLoop();
+
+    ASSERT_EQ(m_boxes.calls().size(), 1u);
+    EXPECT_EQ(m_boxes.calls().front().text, "Unable to write to /games/\\xE9q\n\\xE2\\x80\\xAE/eqclient.ini");
+}
+
 TEST_F(ApplicationTest, ExceptionOfAnUnknownKindIsShownAsUnknownError)
 {
     EventTarget target;

@@ -4,9 +4,16 @@
 #include "window_fixture.h"
 #include "window_test_registry.h"
 
+#include "skorn/core/deletion.h"
+
+#include "platform/ui/message_box_factory.h"
+
 #include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -26,6 +33,7 @@ private slots:
     void deleteAllLeavesTheOthersByteForByte();
     void deleteAllOfTheLastCharacter();
     void deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded();
+    void failureBoxOfLongNamesFitsASmallScreen();
     void closingDuringDeleteAllStopsIt();
     void laterDeleteClearsAnError();
     void folderNoLongerValidIsSaid();
@@ -102,7 +110,9 @@ void DeleteTest::readOnlyFileIsReportedAndStaysListed()
     const auto errors = f.boxes.callsOf(Kind::Error);
     QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors.front().title, QStringLiteral("Error"));
-    QCOMPARE(errors.front().text, QString::fromStdString(failure));
+    QCOMPARE(errors.front().text,
+        QString::fromStdString("EverQuest folder: " + f.game.folder()
+            + "\n\nUnable to delete eqlog_Bob_tarew.html: the file is read-only."));
     QVERIFY(f.files().contains(QStringLiteral("eqlog_Bob_tarew.html")));
 }
 
@@ -195,6 +205,68 @@ void DeleteTest::deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded()
     QVERIFY(w.bDelAll->isEnabled());
     QVERIFY(w.cChar->isEnabled());
     QVERIFY(w.bExit->isEnabled());
+}
+
+// Ten failures of long names that differ only near their ends, in a deep folder: the box names the
+// folder once and each file in it, cut in the middle so that the ends that tell them apart show,
+// and the real box fits a 1024x768 screen.
+void DeleteTest::failureBoxOfLongNamesFitsASmallScreen()
+{
+    WindowFixture f;
+    std::string folder = f.game.path();
+    for (int depth = 0; depth < 6; ++depth)
+        folder += "/" + std::string(40, char('a' + depth));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(
+        std::string(KESTRUM_TEST_DATA) + "/skorn/game", folder, std::filesystem::copy_options::recursive);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("eqlog_Bob_tarew.txt." + std::string(150, 'x') + "." + std::to_string(100 + i));
+        writeFile(folder + "/" + names.back(), "x");
+        QCOMPARE(::chmod((folder + "/" + names.back()).c_str(), 0444), 0);
+    }
+    kst::setCommandLineForTest(kst::CmdModeFolder, folder);
+    skorn::TfMain &w = f.start();
+    QCOMPARE(w.cleaner.GameFolder, folder + "/");
+    f.boxes.queueAnswers({ true });
+    w.bDelAll->click();
+    QCOMPARE(f.status(), QStringLiteral(" ERROR: 7 of 20 files deleted; 12 could not be deleted."));
+    const auto errors = f.boxes.callsOf(Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    const QString text = errors.front().text;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.front().startsWith(QStringLiteral("EverQuest folder: ")), qPrintable(text));
+    // The folder once, cut in its middle too.
+    QCOMPARE(text.count(QStringLiteral("ffff/")), 1);
+    QVERIFY(text.contains(QStringLiteral("\n7 of 20 files deleted.\n\n12 could not be deleted:\n")));
+    QVERIFY(text.contains(QStringLiteral("\nand 2 more.\n\n")));
+    QVERIFY(text.endsWith(QStringLiteral(
+        "Bob_tarew.ini was kept, so that the character and its remaining files stay listed.")));
+    QStringList failures;
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("Unable to delete ")))
+            failures << line;
+    }
+    QCOMPARE(failures.size(), skorn::ShownFailures);
+    for (const QString &failure : failures) {
+        QVERIFY2(
+            failure.startsWith(QStringLiteral("Unable to delete eqlog_Bob_tarew.txt.")), qPrintable(failure));
+        QVERIFY2(QRegularExpression(QStringLiteral("xx\u2026xx.*\\.1[01][0-9]: the file is read-only\\.$"))
+                     .match(failure)
+                     .hasMatch(),
+            qPrintable(failure));
+    }
+    QCOMPARE(QSet<QString>(failures.begin(), failures.end()).size(), failures.size());
+
+    std::unique_ptr<QMessageBox> box
+        = platform::makeMessageBox(platform::MessageKind::Error, &w, QStringLiteral("Error"), text);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QCOMPARE(box->screen()->availableGeometry(), QRect(0, 0, 1024, 768));
+    const QRect shown = box->frameGeometry();
+    QVERIFY2(shown.width() <= 1024 && shown.height() <= 768,
+        qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+    box->close();
 }
 
 void DeleteTest::closingDuringDeleteAllStopsIt()

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cstdlib>
+
 namespace skorn_ui_tests {
 
 std::vector<TestFactory> &testFactories()
@@ -21,7 +23,11 @@ int main(int argc, char **argv)
 {
     // The process's own lock, store, home and temporary folders, for the program it starts as well.
     const testing_support::ProcessFolders folders;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One screen of 1024x768, the smallest the window and its boxes are made to fit.
+    const std::string screens = std::string(std::getenv("TMPDIR")) + "/screens.json";
+    testing_support::writeFile(screens,
+        R"({ "screens": [ { "name": "small", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96 } ] })");
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screens));
     platform::Application application(argc, argv);
     application.setTitle(QStringLiteral("Skorn"));
     // No test may wait for a person to pick a folder: the chooser picks none.

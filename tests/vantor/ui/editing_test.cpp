@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTextDocumentFragment>
 
 #include <filesystem>
@@ -48,6 +49,7 @@ private slots:
     void switchSaveAndCancel();
     void failedSaveCanBeTriedAgain_data();
     void failedSaveCanBeTriedAgain();
+    void failureNamesAFolderThatIsNotUtf8ByEscapes();
     void escapeReloads();
     void resetThenSave();
     void recolourALine();
@@ -130,6 +132,30 @@ void EditingTest::failedSaveCanBeTriedAgain()
     QCOMPARE(clientValue(f, "Defaults", "Log"), std::string("TRUE"));
     QCOMPARE(platform::IniFile(f.program.file("Vantor.ini")).readString("Global", "Scheme", ""),
         std::string("Default"));
+}
+
+// Two game folders whose names differ only in bytes that are not UTF-8 are told apart in the
+// error box: each such byte shows as an escape, none as the replacement character.
+void EditingTest::failureNamesAFolderThatIsNotUtf8ByEscapes()
+{
+    WindowFixture f;
+    const std::string folder = f.game.file("EQ\xE9\xFF");
+    std::filesystem::create_directory(folder);
+    writeFile(folder + "/EverQuest.exe", "");
+    writeFile(folder + "/eqclient.ini", fixture("eqclient.ini"));
+    kst::setCommandLineForTest(kst::CmdModeFolder, folder);
+    vantor::TfMain &w = f.start();
+    QCOMPARE(w.GameFolder, folder + "/");
+    QCOMPARE(w.gStatus->toolTip(),
+        QString::fromStdString("EverQuest folder = " + f.game.file("EQ\\xE9\\xFF") + "/"));
+    w.xLog->click();
+    std::filesystem::remove(folder + "/eqclient.ini");
+    std::filesystem::create_directory(folder + "/eqclient.ini");
+    w.bSave->click();
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors.front().text,
+        QString::fromStdString("Unable to write to " + f.game.file("EQ\\xE9\\xFF") + "/eqclient.ini"));
 }
 
 void EditingTest::escapeReloads()

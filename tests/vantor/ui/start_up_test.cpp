@@ -62,6 +62,7 @@ private slots:
     void closingStoresPosition();
     void folderWarnings_data();
     void folderWarnings();
+    void namesThatAreNotUtf8ShowAsEscapes();
     void noGameFolderAtAll();
     void folderWithoutTheGameProgram();
     void setUpRunsOncePastAFailingStep();
@@ -339,6 +340,35 @@ void StartUpTest::closingStoresPosition()
     QCOMPARE(f.stored(RootKey::CurrentUser, ProgramKey, "Left"), std::string("1"));
     QCOMPARE(f.stored(RootKey::CurrentUser, ProgramKey, "Top"), std::string("30"));
     QVERIFY(f.boxes.calls().empty());
+}
+
+// A folder given with "-p" and a settings store whose folder names hold bytes that are not UTF-8:
+// the status bar and the error box show those bytes as escapes, never as the replacement
+// character, and a backslash in a name as an escape too.
+void StartUpTest::namesThatAreNotUtf8ShowAsEscapes()
+{
+    WindowFixture f;
+    f.store(RootKey::LocalMachine, SuiteKey, "EverQuestPath", f.game.path());
+    const std::string missing = f.game.file("now\\x41here\xFF");
+    kst::setCommandLineForTest(kst::CmdModeFolder, missing);
+    const std::string store = f.game.file("store\xE9");
+    std::filesystem::create_directory(store);
+    std::filesystem::copy_file(
+        f.storeFolder.path() + "/HKEY_LOCAL_MACHINE.reg", store + "/HKEY_LOCAL_MACHINE.reg");
+    writeFile(store + "/HKEY_CURRENT_USER.reg", "not a store\n");
+    const testing_support::ScopedEnv storeEnv("KESTRUM_REGISTRY_DIR", store);
+    vantor::TfMain &w = f.start();
+    QVERIFY(f.setUpFinished);
+    QCOMPARE(w.gStatus->currentMessage(),
+        QString::fromStdString(
+            " WARNING: Specified directory (" + f.game.file("now\\x5Cx41here\\xFF") + ") not found!"));
+    const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+    QVERIFY(!errors.empty());
+    const QString shownStore = QString::fromStdString(f.game.file("store\\xE9") + "/HKEY_CURRENT_USER.reg");
+    for (const auto &error : errors) {
+        QVERIFY2(error.text.contains(shownStore), qPrintable(error.text));
+        QVERIFY(!error.text.contains(QChar::ReplacementCharacter));
+    }
 }
 
 void StartUpTest::folderWarnings_data()
