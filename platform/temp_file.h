@@ -65,14 +65,18 @@ public:
     // administrator's write leaves a user's file the user's.
     bool keepAttributes(const struct stat &replaced);
 
-    // Syncs, closes and renames onto the target; with replace false an existing target fails
-    // with EEXIST and stays as it is.
+    // Puts the file's data on the disk, so that a commit right after only renames it.
+    bool sync();
+
+    // Syncs (unless sync did), closes and renames onto the target; with replace false an existing
+    // target fails with EEXIST and stays as it is.
     bool commit(bool replace);
 
 private:
     std::string m_target;
     std::string m_path;
     int m_fd = -1;
+    bool m_synced = false;
 };
 
 } // namespace platform
