@@ -367,10 +367,24 @@ Replaced replaceFile(const std::string &fileName, std::string_view bytes, const 
         if (replaceHook)
             replaceHook(fileName);
     }
-    if (!temp.commit(true))
+    if (!exists) {
+        // A file another program put there meanwhile is not replaced.
+        if (temp.commit(false))
+            return Replaced::Yes;
+        return errno == EEXIST ? Replaced::FileChanged : Replaced::Failed;
+    }
+    // Swapped, where the file system can, so that a file another program renamed there at the last
+    // moment is the one seen as replaced, and kept.
+    int swapped = -1;
+    if (temp.exchange(swapped)) {
+        replacedFile = std::make_unique<FileDescriptor>(swapped);
+        return Replaced::Yes;
+    }
+    if (errno == ENOENT)
+        return Replaced::FileChanged;
+    if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) || !temp.commit(true))
         return Replaced::Failed;
-    if (exists)
-        replacedFile = std::move(current);
+    replacedFile = std::move(current);
     return Replaced::Yes;
 }
 
@@ -583,7 +597,7 @@ std::unique_ptr<IniFile::Document> IniFile::settledLoad() const
         if (wait.over()) {
             throw IniUnsettledError("Unable to read " + m_fileName
                 + ": it keeps changing while it is being read; another program, perhaps the game, is"
-                  " writing it. Nothing was loaded: try again when the game is not running.");
+                  " writing it. Nothing was read from it or saved to it: try again when the game is not running.");
         }
         if (!agreed) {
             previous = std::move(doc);

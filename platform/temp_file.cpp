@@ -261,4 +261,24 @@ bool TempFile::commit(bool replace)
     return true;
 }
 
+bool TempFile::exchange(int &replaced)
+{
+    replaced = -1;
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!m_synced && ::fsync(m_fd) != 0)
+        return false;
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    replaced = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ::unlink(m_path.c_str());
+    m_path.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    syncFolder(folderOf(m_target));
+    return true;
+}
+
 } // namespace platform
