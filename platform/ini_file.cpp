@@ -83,8 +83,10 @@ public:
     IniFile::Stamp stamp;
     std::int64_t changedAt = 0;
     bool emptyRead = false;
-    // Whether no program had the file open for writing when it had been read.
+    // Whether no program, or some program, had the file open for writing when it had been read
+    // (neither, where that could not be told).
     bool closed = false;
+    bool writing = false;
     // Whether the file as it was read ended with a line end.
     bool endsWithLineEnd = false;
     // The writes of an open group, made again on the file as it is when the group is committed,
@@ -229,22 +231,26 @@ bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
     return true;
 }
 
-// Whether no process has the file open as fd (for reading) open for writing: the system grants a
-// read lease only then. False when that cannot be told (a file of another user, a file system
-// without leases). The lease is let go at once; were a program to open the file for writing in
-// between, the system would signal this one: with SIGWINCH, ignored unless handled, in place of
+// Whether a process has the file open as fd (for reading) open for writing: the system grants a read
+// lease only when none has. Unknown where that cannot be told (a file of another user, a file
+// system without leases). The lease is let go at once; were a program to open the file for writing
+// in between, the system would signal this one: with SIGWINCH, ignored unless handled, in place of
 // SIGIO, which would end it.
-bool openForWritingNowhere(int fd)
+enum class Writers { None, Some, Unknown };
+
+Writers openForWriting(int fd)
 {
-    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-        return false;
+    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
+        return Writers::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return true;
+    return Writers::None;
 }
 
 // Reads the file open as fd from its start. whole: the file did not change while it was read;
-// closed: nor was it open for writing anywhere when the read ended.
-ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, bool &closed)
+// writers: whether it was open for writing anywhere when the read ended.
+ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, Writers &writers)
 {
     struct stat info
     {
@@ -256,7 +262,7 @@ ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, b
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, bytes))
         return ReadResult::Failed;
-    closed = openForWritingNowhere(fd);
+    writers = openForWriting(fd);
     struct stat after
     {
     };
@@ -264,13 +270,14 @@ ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, b
     return ReadResult::Read;
 }
 
-ReadResult readBytes(const std::string &path, std::string &bytes, FileState &state, bool &whole, bool &closed)
+ReadResult readBytes(
+    const std::string &path, std::string &bytes, FileState &state, bool &whole, Writers &writers)
 {
     // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    return readOpen(fd.get(), bytes, state, whole, closed);
+    return readOpen(fd.get(), bytes, state, whole, writers);
 }
 
 std::int64_t realTimeNow()
@@ -351,7 +358,8 @@ Replaced replaceFile(const std::string &fileName, std::string_view bytes, const 
     // A program outside the suite may have rewritten the file while this one was written and
     // synced: its version is not replaced by one built on the file before it. Checked last, right
     // before the rename.
-    auto current = std::make_unique<FileDescriptor>(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    auto current
+        = std::make_unique<FileDescriptor>(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     const bool exists = current->get() >= 0;
     if (!exists && errno != ENOENT && errno != ENOTDIR)
         return Replaced::Failed;
@@ -403,12 +411,12 @@ IniFile::Stamp stampOf(int fd)
 // changing; Lost: it has settled, but no longer holds what it must.
 enum class Trust { Yes, Wait, Lost };
 
-// exists, whole, closed, emptyRead, stamp, changedAt: the read; agreed: an earlier read, at least the quiet time
-// before, gave the same state and bytes; held: whether the read holds what was known of the file,
-// nothing when nothing was; mustHold: a settled read that does not is Lost, not Yes.
-Trust trustOf(const std::string &fileName, bool exists, bool whole, bool closed, bool emptyRead,
-    const IniFile::Stamp &stamp,
-    std::int64_t changedAt, bool agreed, const std::function<std::optional<bool>()> &held, bool mustHold)
+// exists, whole, closed, writing, emptyRead, stamp, changedAt: the read; agreed: an earlier read, at least
+// the quiet time before, gave the same state and bytes; held: whether the read holds what was known of the
+// file, nothing when nothing was; mustHold: a settled read that does not is Lost, not Yes.
+Trust trustOf(const std::string &fileName, bool exists, bool whole, bool closed, bool writing, bool emptyRead,
+    const IniFile::Stamp &stamp, std::int64_t changedAt, bool agreed,
+    const std::function<std::optional<bool>()> &held, bool mustHold)
 {
     if (!exists)
         return Trust::Yes;
@@ -419,7 +427,7 @@ Trust trustOf(const std::string &fileName, bool exists, bool whole, bool closed,
     const bool quiet = agreed || age >= std::chrono::nanoseconds(iniQuietTime()).count();
     // An empty file that a program still has open for writing was truncated to be written anew,
     // however long that program pauses.
-    if (emptyRead && !closed && !(known && known->stamp == stamp))
+    if (emptyRead && writing && !(known && known->stamp == stamp))
         return Trust::Wait;
     // A file that no program has open for writing any more, or that was left alone for the whole
     // settle limit (no writer pauses that long), is a whole version.
@@ -470,8 +478,8 @@ bool giveBack(const std::string &fileName, int source, const IniFile::Stamp &our
     std::string bytes;
     FileState state;
     bool whole = false;
-    bool closed = false;
-    if (readOpen(source, bytes, state, whole, closed) != ReadResult::Read)
+    Writers writers = Writers::Unknown;
+    if (readOpen(source, bytes, state, whole, writers) != ReadResult::Read)
         return false;
     IniFile::Stamp written;
     std::unique_ptr<FileDescriptor> replaced;
@@ -521,14 +529,15 @@ std::unique_ptr<IniFile::Document> IniFile::load(std::string *raw, int fd) const
     std::string bytes;
     FileState state;
     bool whole = false;
-    bool closed = false;
-    switch (fd >= 0 ? readOpen(fd, bytes, state, whole, closed)
-                    : readBytes(m_fileName, bytes, state, whole, closed)) {
+    Writers writers = Writers::Unknown;
+    switch (fd >= 0 ? readOpen(fd, bytes, state, whole, writers)
+                    : readBytes(m_fileName, bytes, state, whole, writers)) {
     case ReadResult::Read:
         doc->content = IniDocument::parse(bytes);
         doc->exists = true;
         doc->stamped = whole;
-        doc->closed = closed;
+        doc->closed = writers == Writers::None;
+        doc->writing = writers == Writers::Some;
         doc->stamp = state.stamp;
         doc->changedAt = state.changedAt;
         doc->emptyRead = bytes.empty();
@@ -588,7 +597,8 @@ std::unique_ptr<IniFile::Document> IniFile::settledLoad() const
         };
         if (doc->stamped)
             wait.changedAt(doc->changedAt);
-        if (trustOf(m_fileName, true, doc->stamped, doc->closed, doc->emptyRead, doc->stamp, doc->changedAt, agreed, held, false)
+        if (trustOf(m_fileName, true, doc->stamped, doc->closed, doc->writing, doc->emptyRead, doc->stamp,
+                doc->changedAt, agreed, held, false)
             == Trust::Yes) {
             if (doc->stamped)
                 knownVersions().remember(m_fileName, doc->stamp, std::move(raw));
@@ -597,7 +607,8 @@ std::unique_ptr<IniFile::Document> IniFile::settledLoad() const
         if (wait.over()) {
             throw IniUnsettledError("Unable to read " + m_fileName
                 + ": it keeps changing while it is being read; another program, perhaps the game, is"
-                  " writing it. Nothing was read from it or saved to it: try again when the game is not running.");
+                  " writing it. Nothing was read from it or saved to it: try again when the game is not "
+                  "running.");
         }
         if (!agreed) {
             previous = std::move(doc);
@@ -695,8 +706,8 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
                     return std::nullopt;
                 return earlier->heldBy(*fresh, edits);
             };
-            const Trust trust = trustOf(m_fileName, fresh->exists, fresh->stamped, fresh->closed, fresh->emptyRead, fresh->stamp,
-                fresh->changedAt, agreed, held, grouped);
+            const Trust trust = trustOf(m_fileName, fresh->exists, fresh->stamped, fresh->closed,
+                fresh->writing, fresh->emptyRead, fresh->stamp, fresh->changedAt, agreed, held, grouped);
             if (trust == Trust::Lost) {
                 throw IniUnsettledError("Unable to write to " + m_fileName
                     + ": another program, perhaps the game, changed it while it was being saved, and it"

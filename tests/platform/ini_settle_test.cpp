@@ -76,9 +76,9 @@ struct PieceCase
     std::chrono::milliseconds pause;
 };
 
-std::string caseName(const testing::TestParamInfo<PieceCase> &info)
+std::string caseName(const testing::TestParamInfo<PieceCase> &param)
 {
-    const PieceCase &c = info.param;
+    const PieceCase &c = param.param;
     const char *kinds[] = { "single", "group", "loadThenSave" };
     return std::string(kinds[int(c.kind)]) + (c.cut == Cut::LineEnd ? "CutAtLineEnd" : "CutMidLine")
         + std::to_string(c.pause.count()) + "ms";
@@ -136,7 +136,8 @@ TEST_P(IniPieceWriterTest, SaveKeepsTheWholeNewVersion)
         }
     } catch (const IniUnsettledError &error) {
         wasSaved = false;
-        EXPECT_TRUE(contains(error.what(), path) && contains(error.what(), "Nothing was saved")) << error.what();
+        EXPECT_TRUE(contains(error.what(), path) && contains(error.what(), "Nothing was saved"))
+            << error.what();
     }
     game.join();
 
@@ -224,7 +225,7 @@ const ReplaceCase replaceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReplacedWhileSavingTest, testing::ValuesIn(replaceCases),
-    [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReplaceCase> &param) { return std::string(param.param.name); });
 
 // A file that changed once, shortly before a save, and then was left alone, is written: emptied,
 // created empty, or rewritten whole. A group whose file was replaced by a version without a key

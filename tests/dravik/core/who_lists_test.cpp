@@ -18,8 +18,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace dravik::testing {

@@ -539,9 +539,8 @@ TEST_F(EditorTest, loadOfAFileBeingWrittenFailsAndChangesNothing)
     const std::string whole = program.file("whole.ini");
     writeFile(whole, fixture("eqclient.ini"));
     const platform::IniFile saved(path);
-    const platform::IniFile game(whole);
-    EXPECT_EQ(saved.readSections(), game.readSections());
-    for (const std::string &section : game.readSections())
-        EXPECT_EQ(saved.readSection(section), game.readSection(section)) << section;
+    const platform::IniFile games(whole);
+    EXPECT_EQ(saved.readSections(), games.readSections());
+    for (const std::string &section : games.readSections())
+        EXPECT_EQ(saved.readSection(section), games.readSection(section)) << section;
 }
-
