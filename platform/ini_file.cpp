@@ -711,7 +711,8 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
             if (trust == Trust::Lost) {
                 throw IniUnsettledError("Unable to write to " + m_fileName
                     + ": another program, perhaps the game, changed it while it was being saved, and it"
-                      " no longer holds all that the save was made on. Nothing was saved: try again.");
+                      " no longer holds all that the save was made on. Nothing was saved: try again when"
+                      " the game is not running.");
             }
             if (trust == Trust::Yes) {
                 for (const Edit &edit : edits)

@@ -330,3 +330,36 @@ TEST(IniSettledLoadTest, LoadWaitsForAWholeVersionOrSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+// The other program truncates the file in place at the last moment of a save and goes on holding
+// it open, its new content still to come: the save, which replaced that file, cannot be made again
+// on a whole version within the wait, so it is taken back (the other program's file, as it is, put
+// in its place) and refused.
+TEST(IniReplacedWhileSavingTest, SaveOverAFileStillBeingWrittenIsTakenBack)
+{
+    TempFolder temp;
+    const std::string path = temp.file("eqclient.ini");
+    writeFile(path, before);
+    const ScopedSettleTimes times(20ms, 300ms);
+    int game = -1;
+    platform::setIniReplaceHook([&](const std::string &) {
+        if (game < 0)
+            game = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    });
+    IniFile ini(path);
+    try {
+        ini.writeString("Defaults", "Log", "TRUE");
+        ADD_FAILURE() << "saved over a file still being written";
+    } catch (const IniUnsettledError &error) {
+        EXPECT_TRUE(contains(error.what(), path) && contains(error.what(), "Nothing was saved"))
+            << error.what();
+    }
+    platform::setIniReplaceHook(nullptr);
+    ASSERT_GE(game, 0);
+    ::close(game);
+    EXPECT_EQ(readFile(path), "");
+}
+
+} // namespace
