@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -80,6 +84,10 @@ public:
     IniFile::Stamp stamp;
     std::int64_t changedAt = 0;
     bool emptyRead = false;
+    // Whether no program, or some program, had the file open for writing when it had been read
+    // (neither, where that could not be told).
+    bool closed = false;
+    bool writing = false;
     // Whether the file as it was read ended with a line end.
     bool endsWithLineEnd = false;
     // The writes of an open group, made again on the file as it is when the group is committed,
@@ -224,28 +232,53 @@ bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
     return true;
 }
 
-// whole: the file did not change while it was read.
-ReadResult readBytes(const std::string &path, std::string &bytes, FileState &state, bool &whole)
+// Whether a process has the file open as fd (for reading) open for writing: the system grants a read
+// lease only when none has. Unknown where that cannot be told (a file of another user, a file
+// system without leases). The lease is let go at once; were a program to open the file for writing
+// in between, the system would signal this one: with SIGWINCH, ignored unless handled, in place of
+// SIGIO, which would end it.
+enum class Writers { None, Some, Unknown };
+
+Writers openForWriting(int fd)
+{
+    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
+        return Writers::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Writers::None;
+}
+
+// Reads the file open as fd from its start. whole: the file did not change while it was read;
+// writers: whether it was open for writing anywhere when the read ended.
+ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, Writers &writers)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadResult::Failed;
+    state = stateOf(info);
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, bytes))
+        return ReadResult::Failed;
+    writers = openForWriting(fd);
+    struct stat after
+    {
+    };
+    whole = ::fstat(fd, &after) == 0 && stateOf(after) == state;
+    return ReadResult::Read;
+}
+
+ReadResult readBytes(
+    const std::string &path, std::string &bytes, FileState &state, bool &whole, Writers &writers)
 {
     // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat info
-    {
-    };
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return ReadResult::Failed;
-    state = stateOf(info);
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    if (!readAll(fd.get(), bytes))
-        return ReadResult::Failed;
-    struct stat after
-    {
-    };
-    whole = ::fstat(fd.get(), &after) == 0 && stateOf(after) == state;
-    return ReadResult::Read;
+    return readOpen(fd.get(), bytes, state, whole, writers);
 }
 
 std::int64_t realTimeNow()
@@ -255,42 +288,57 @@ std::int64_t realTimeNow()
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The stamp of the last file this process wrote under each name: a file still so stamped holds
-// just what was written, whole, and needs no waiting for, however recently it changed.
-class WrittenStamps
+// What this process knows for sure of each file: the last version of it that it wrote, or read
+// once it had settled. A file still so stamped holds just those bytes, whole, and needs no waiting
+// for; a changed one may be trusted before it has settled for long only when it still holds what
+// this version held.
+class KnownVersions
 {
 public:
-    void remember(const std::string &fileName, const IniFile::Stamp &stamp)
+    struct Known
     {
+        IniFile::Stamp stamp;
+        std::shared_ptr<const std::string> bytes;
+    };
+    void remember(const std::string &fileName, const IniFile::Stamp &stamp, std::string bytes)
+    {
+        auto shared = std::make_shared<const std::string>(std::move(bytes));
         const std::lock_guard lock(m_mutex);
-        m_stamps[fileName] = stamp;
+        m_known[fileName] = Known { stamp, std::move(shared) };
     }
-    bool wrote(const std::string &fileName, const IniFile::Stamp &stamp)
+    std::optional<Known> find(const std::string &fileName)
     {
         const std::lock_guard lock(m_mutex);
-        const auto found = m_stamps.find(fileName);
-        return found != m_stamps.end() && found->second == stamp;
+        const auto found = m_known.find(fileName);
+        if (found == m_known.end())
+            return std::nullopt;
+        return found->second;
     }
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<std::string, IniFile::Stamp> m_stamps;
+    std::unordered_map<std::string, Known> m_known;
 };
 
-WrittenStamps &writtenStamps()
+KnownVersions &knownVersions()
 {
-    static WrittenStamps stamps;
-    return stamps;
+    static KnownVersions known;
+    return known;
 }
+
+std::mutex replaceHookMutex;
+std::function<void(const std::string &)> replaceHook;
 
 enum class Replaced { Yes, Failed, FileChanged };
 
 // Writes bytes to a new file beside the target and renames it over the target, so that the
 // target is either the old file or the new one. Failed, with nothing changed, on any failure;
 // FileChanged, with nothing changed, when the file no longer is the one read (as base: missing when
-// base is null) at the last moment before the rename. written gets the stamp of the new file.
-Replaced replaceFile(
-    const std::string &fileName, std::string_view bytes, const IniFile::Stamp *base, IniFile::Stamp &written)
+// base is null) at the last moment before the rename. written gets the stamp of the new file,
+// replacedFile the file renamed over, still open, so that a write into it up to the rename (or
+// after, through a descriptor another program keeps) can be seen.
+Replaced replaceFile(const std::string &fileName, std::string_view bytes, const IniFile::Stamp *base,
+    IniFile::Stamp &written, std::unique_ptr<FileDescriptor> &replacedFile)
 {
     ReplacedFile replaced;
     if (!findReplacedFile(fileName, replaced))
@@ -305,16 +353,138 @@ Replaced replaceFile(
     struct stat tempInfo
     {
     };
-    if (::fstat(temp.fd(), &tempInfo) != 0 || ::fsync(temp.fd()) != 0)
+    if (::fstat(temp.fd(), &tempInfo) != 0 || !temp.sync())
         return Replaced::Failed;
     written = stateOf(tempInfo).stamp;
-    // A program outside the suite may have rewritten the file while this one was written: its
-    // version is not replaced by one built on the file before it.
-    IniFile::Stamp now;
-    const bool exists = currentStamp(fileName, now);
-    if (exists != (base != nullptr) || (base && now != *base))
+    // A program outside the suite may have rewritten the file while this one was written and
+    // synced: its version is not replaced by one built on the file before it. Checked last, right
+    // before the rename.
+    auto current
+        = std::make_unique<FileDescriptor>(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const bool exists = current->get() >= 0;
+    if (!exists && errno != ENOENT && errno != ENOTDIR)
+        return Replaced::Failed;
+    struct stat info
+    {
+    };
+    if (exists && (::fstat(current->get(), &info) != 0 || !S_ISREG(info.st_mode)))
+        return Replaced::Failed;
+    if (exists != (base != nullptr) || (base && stateOf(info).stamp != *base))
         return Replaced::FileChanged;
-    return temp.commit(true) ? Replaced::Yes : Replaced::Failed;
+    {
+        const std::lock_guard lock(replaceHookMutex);
+        if (replaceHook)
+            replaceHook(fileName);
+    }
+    if (!exists) {
+        // A file another program put there meanwhile is not replaced.
+        if (temp.commit(false))
+            return Replaced::Yes;
+        return errno == EEXIST ? Replaced::FileChanged : Replaced::Failed;
+    }
+    // Swapped, where the file system can, so that a file another program renamed there at the last
+    // moment is the one seen as replaced, and kept.
+    int swapped = -1;
+    if (temp.exchange(swapped)) {
+        replacedFile = std::make_unique<FileDescriptor>(swapped);
+        return Replaced::Yes;
+    }
+    if (errno == ENOENT)
+        return Replaced::FileChanged;
+    if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) || !temp.commit(true))
+        return Replaced::Failed;
+    replacedFile = std::move(current);
+    return Replaced::Yes;
+}
+
+// The stamp of the file open as fd now; the default stamp when it cannot be had.
+IniFile::Stamp stampOf(int fd)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return IniFile::Stamp {};
+    return stateOf(info).stamp;
+}
+
+// Whether a read of a file may be built on (see the class comment): Yes; Wait, for it may still be
+// changing; Lost: it has settled, but no longer holds what it must.
+enum class Trust { Yes, Wait, Lost };
+
+// exists, whole, closed, writing, emptyRead, stamp, changedAt: the read; agreed: an earlier read, at least
+// the quiet time before, gave the same state and bytes; held: whether the read holds what was known of the
+// file, nothing when nothing was; mustHold: a settled read that does not is Lost, not Yes.
+Trust trustOf(const std::string &fileName, bool exists, bool whole, bool closed, bool writing, bool emptyRead,
+    const IniFile::Stamp &stamp, std::int64_t changedAt, bool agreed,
+    const std::function<std::optional<bool>()> &held, bool mustHold)
+{
+    if (!exists)
+        return Trust::Yes;
+    if (!whole)
+        return Trust::Wait;
+    const std::optional<KnownVersions::Known> known = knownVersions().find(fileName);
+    const std::int64_t age = realTimeNow() - changedAt;
+    const bool quiet = agreed || age >= std::chrono::nanoseconds(iniQuietTime()).count();
+    // An empty file that a program still has open for writing was truncated to be written anew,
+    // however long that program pauses.
+    if (emptyRead && writing && !(known && known->stamp == stamp))
+        return Trust::Wait;
+    // A file that no program has open for writing any more, or that was left alone for the whole
+    // settle limit (no writer pauses that long), is a whole version.
+    if ((known && known->stamp == stamp) || (closed && quiet)
+        || age >= std::chrono::nanoseconds(iniSettleLimit()).count())
+        return mustHold && !held().value_or(true) ? Trust::Lost : Trust::Yes;
+    // A quiet pause alone is no proof: a writer may go on after it. A version that changed since
+    // is taken sooner only when it holds what was known of the file.
+    if (!quiet)
+        return Trust::Wait;
+    return held().value_or(false) ? Trust::Yes : Trust::Wait;
+}
+
+// How long a write or a load waits for a file: iniSettleLimit() from its start, longer for a file
+// that changed during that time, until the limit after that change, never more than twice the limit
+// in all. A file that changed once and then settled is so waited for.
+class SettleWait
+{
+public:
+    SettleWait()
+        : m_start(realTimeNow())
+        , m_end(m_start + limit())
+    { }
+    // A read found the file last changed at changedAt.
+    void changedAt(std::int64_t changedAt)
+    {
+        const std::int64_t quiet = std::chrono::nanoseconds(iniQuietTime()).count();
+        m_end = std::max(m_end, std::min(m_start + 2 * limit(), changedAt + limit() + quiet));
+    }
+    bool over() const { return realTimeNow() >= m_end; }
+    // Sleeps for the quiet time or until the end of the wait.
+    void sleep() const
+    {
+        const std::int64_t left = std::max<std::int64_t>(0, m_end - realTimeNow());
+        std::this_thread::sleep_for(
+            std::min<std::chrono::nanoseconds>(iniQuietTime(), std::chrono::nanoseconds(left)));
+    }
+
+private:
+    static std::int64_t limit() { return std::chrono::nanoseconds(iniSettleLimit()).count(); }
+    std::int64_t m_start;
+    std::int64_t m_end;
+};
+
+// Puts the file open as source back at fileName in place of the version ours, written over it.
+bool giveBack(const std::string &fileName, int source, const IniFile::Stamp &ours)
+{
+    std::string bytes;
+    FileState state;
+    bool whole = false;
+    Writers writers = Writers::Unknown;
+    if (readOpen(source, bytes, state, whole, writers) != ReadResult::Read)
+        return false;
+    IniFile::Stamp written;
+    std::unique_ptr<FileDescriptor> replaced;
+    return replaceFile(fileName, bytes, &ours, written, replaced) == Replaced::Yes;
 }
 
 std::string capped(std::string text)
@@ -342,27 +512,39 @@ void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::millisecond
     settleMilliseconds = limit.count();
 }
 
+void setIniReplaceHook(std::function<void(const std::string &fileName)> hook)
+{
+    const std::lock_guard lock(replaceHookMutex);
+    replaceHook = std::move(hook);
+}
+
 IniFile::IniFile(std::string fileName)
     : m_fileName(std::move(fileName))
 { }
 
 IniFile::~IniFile() = default;
 
-std::unique_ptr<IniFile::Document> IniFile::load() const
+std::unique_ptr<IniFile::Document> IniFile::load(std::string *raw, int fd) const
 {
     auto doc = std::make_unique<Document>();
     std::string bytes;
     FileState state;
     bool whole = false;
-    switch (readBytes(m_fileName, bytes, state, whole)) {
+    Writers writers = Writers::Unknown;
+    switch (fd >= 0 ? readOpen(fd, bytes, state, whole, writers)
+                    : readBytes(m_fileName, bytes, state, whole, writers)) {
     case ReadResult::Read:
         doc->content = IniDocument::parse(bytes);
         doc->exists = true;
         doc->stamped = whole;
+        doc->closed = writers == Writers::None;
+        doc->writing = writers == Writers::Some;
         doc->stamp = state.stamp;
         doc->changedAt = state.changedAt;
         doc->emptyRead = bytes.empty();
         doc->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+        if (raw)
+            *raw = std::move(bytes);
         break;
     case ReadResult::Missing:
         break;
@@ -373,30 +555,69 @@ std::unique_ptr<IniFile::Document> IniFile::load() const
     return doc;
 }
 
-namespace {
-
-// Whether a read of a file may be the base of a write; see the class comment. whole: the file did
-// not change while it was read; agreed: an earlier read, at least the quiet time before, gave the
-// same state and bytes; startedAt: when the write began.
-bool settled(const std::string &fileName, const IniFile::Stamp &stamp, std::int64_t changedAt, bool whole,
-    bool emptyRead, bool agreed, std::int64_t startedAt)
+std::unique_ptr<IniFile::Document> IniFile::knownVersion() const
 {
-    if (!whole)
-        return false;
-    if (writtenStamps().wrote(fileName, stamp))
-        return true;
-    const std::int64_t now = realTimeNow();
-    const std::int64_t quiet = std::chrono::nanoseconds(iniQuietTime()).count();
-    const std::int64_t limit = std::chrono::nanoseconds(iniSettleLimit()).count();
-    // An existing file found empty, changed shortly before the write began, is taken for one that a
-    // program truncated to write it anew (the game does, and may write the rest a second later): it
-    // is waited for, and not written while it stays empty.
-    if (emptyRead && startedAt - changedAt < limit)
-        return false;
-    return now - changedAt >= quiet || agreed;
+    const std::optional<KnownVersions::Known> known = knownVersions().find(m_fileName);
+    if (!known)
+        return nullptr;
+    auto doc = std::make_unique<Document>();
+    const std::string &bytes = *known->bytes;
+    doc->content = IniDocument::parse(bytes);
+    doc->exists = true;
+    doc->stamped = true;
+    doc->stamp = known->stamp;
+    doc->emptyRead = bytes.empty();
+    doc->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+    return doc;
 }
 
-} // namespace
+std::unique_ptr<IniFile::Document> IniFile::settledLoad() const
+{
+    SettleWait wait;
+    std::unique_ptr<Document> known;
+    bool knownLooked = false;
+    std::unique_ptr<Document> previous; // the last read that did not settle
+    std::int64_t previousAt = 0;
+    for (;;) {
+        std::string raw;
+        std::unique_ptr<Document> doc = load(&raw);
+        if (!doc->readable || !doc->exists)
+            return doc;
+        const std::int64_t readAt = realTimeNow();
+        const bool agreed = previous && previous->stamped && doc->stamped && previous->stamp == doc->stamp
+            && previous->changedAt == doc->changedAt && previous->content.bytes() == raw
+            && readAt - previousAt >= std::chrono::nanoseconds(iniQuietTime()).count();
+        const auto held = [&]() -> std::optional<bool> {
+            if (!knownLooked) {
+                known = knownVersion();
+                knownLooked = true;
+            }
+            if (!known || known->emptyRead)
+                return std::nullopt;
+            return known->heldBy(*doc, {});
+        };
+        if (doc->stamped)
+            wait.changedAt(doc->changedAt);
+        if (trustOf(m_fileName, true, doc->stamped, doc->closed, doc->writing, doc->emptyRead, doc->stamp,
+                doc->changedAt, agreed, held, false)
+            == Trust::Yes) {
+            if (doc->stamped)
+                knownVersions().remember(m_fileName, doc->stamp, std::move(raw));
+            return doc;
+        }
+        if (wait.over()) {
+            throw IniUnsettledError("Unable to read " + displayName(m_fileName)
+                + ": it keeps changing while it is being read; another program, perhaps the game, is"
+                  " writing it. Nothing was read from it or saved to it: try again when the game is not "
+                  "running.");
+        }
+        if (!agreed) {
+            previous = std::move(doc);
+            previousAt = readAt;
+        }
+        wait.sleep();
+    }
+}
 
 void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
 {
@@ -414,92 +635,171 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
         throw IniError("Unable to write to " + displayName(m_fileName));
     }
     // Programs outside the suite write without the lock: the file is read until it settles.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + iniSettleLimit();
-    const std::int64_t startedAt = realTimeNow();
+    const bool grouped = group != nullptr;
+    SettleWait wait;
+    // What a single write knows of the file: the last version this process wrote or loaded.
+    std::unique_ptr<Document> known;
+    bool knownLooked = false;
     std::unique_ptr<Document> previous; // the last read that did not settle
-    Clock::time_point previousAt;
+    std::int64_t previousAt = 0;
+    // Whether the last read had been left alone for the quiet time, whole, but did not hold what
+    // was known of the file (for the message when the wait is over).
+    bool quietButNotHeld = false;
+    // After a rename over a file that another program wrote in place after it was read (through a
+    // descriptor it keeps open, perhaps): that file, still open, which the writes are made again
+    // on; the version the write was built on; and what is at the name now, written by us.
+    std::unique_ptr<FileDescriptor> source;
+    std::unique_ptr<Document> builtOn;
+    Stamp ours;
     for (;;) {
         std::unique_ptr<Document> fresh;
+        std::string raw;
         const Document *doc = nullptr;
         bool changed = false;
-        FileState now;
-        const bool exists = currentState(m_fileName, now);
-        if (group && group->readable && !group->exists && !exists) {
-            // Missing when the group began and still missing: the group is the file to write.
-            doc = group.get();
-            changed = group->changed;
-        } else if (group && group->stamped && exists && now.stamp == group->stamp) {
-            // A group whose file nobody changed since it was read already is the file with its
-            // writes, once the file has settled.
-            if (settled(m_fileName, now.stamp, now.changedAt, true, group->emptyRead, false, startedAt)) {
+        if (!builtOn) {
+            FileState now;
+            const bool exists = currentState(m_fileName, now);
+            if (group && group->readable && !group->exists && !exists) {
+                // Missing when the group began and still missing: the group is the file to write.
+                doc = group.get();
+                changed = group->changed;
+            } else if (group && group->stamped && exists && now.stamp == group->stamp) {
+                // A group whose file nobody changed since it was read (once it had settled) already
+                // is the file with its writes.
                 doc = group.get();
                 changed = group->changed;
             }
-        } else {
+        }
+        if (!doc) {
             // The group's writes are needed only now, to be made again on the file as it is.
             if (group && edits.empty())
                 edits = group->edits();
-            fresh = load();
+            fresh = load(&raw, source ? source->get() : -1);
             // A file that cannot be read, or could not be replaced anyway, is not waited for.
             ReplacedFile replaceable;
             if (!fresh->readable || !findReplacedFile(m_fileName, replaceable)) {
                 for (const Edit &edit : edits)
                     changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
-                if (!changed)
+                if (!changed && !builtOn)
                     return;
                 throw IniError("Unable to write to " + displayName(m_fileName));
             }
-            const Clock::time_point readAt = Clock::now();
+            const std::int64_t readAt = realTimeNow();
             const bool agreed = previous && previous->stamped && fresh->stamped
                 && previous->stamp == fresh->stamp && previous->changedAt == fresh->changedAt
-                && previous->content.bytes() == fresh->content.bytes()
-                && readAt - previousAt >= iniQuietTime();
-            if ((!fresh->exists
-                    || settled(m_fileName, fresh->stamp, fresh->changedAt, fresh->stamped, fresh->emptyRead,
-                        agreed, startedAt))
-                && (!group || group->heldBy(*fresh, edits))) {
+                && previous->content.bytes() == raw
+                && readAt - previousAt >= std::chrono::nanoseconds(iniQuietTime()).count();
+            if (fresh->exists && fresh->stamped)
+                wait.changedAt(fresh->changedAt);
+            // The version this read must be consistent with: the one the last write was built on,
+            // else the group's read, else the last this process knew.
+            const auto held = [&]() -> std::optional<bool> {
+                const Document *earlier = builtOn ? builtOn.get() : group.get();
+                if (!earlier) {
+                    if (!knownLooked) {
+                        known = knownVersion();
+                        knownLooked = true;
+                    }
+                    earlier = known.get();
+                }
+                // A missing or empty version tells nothing of what a later one should hold.
+                if (!earlier || !earlier->exists || earlier->emptyRead)
+                    return std::nullopt;
+                return earlier->heldBy(*fresh, edits);
+            };
+            const Trust trust = trustOf(m_fileName, fresh->exists, fresh->stamped, fresh->closed,
+                fresh->writing, fresh->emptyRead, fresh->stamp, fresh->changedAt, agreed, held, grouped);
+            if (trust == Trust::Lost) {
+                throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
+                    + ": another program, perhaps the game, changed it while it was being saved, and it"
+                      " no longer holds all that the save was made on. Nothing was saved: try again when"
+                      " the game is not running.");
+            }
+            if (trust == Trust::Yes) {
                 for (const Edit &edit : edits)
                     changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
                 doc = fresh.get();
-            } else if (!agreed) {
-                previous = std::move(fresh);
-                previousAt = readAt;
+            } else {
+                quietButNotHeld = fresh->stamped
+                    && (agreed
+                        || readAt - fresh->changedAt >= std::chrono::nanoseconds(iniQuietTime()).count());
+                if (!agreed) {
+                    previous = std::move(fresh);
+                    previousAt = readAt;
+                }
             }
         }
+        if (doc && !changed && !builtOn) {
+            // Nothing to write; a settled read is known from now on.
+            if (fresh && fresh->exists && fresh->stamped)
+                knownVersions().remember(m_fileName, fresh->stamp, std::move(raw));
+            return;
+        }
         if (doc) {
-            if (!changed)
-                return;
             Stamp written;
-            const std::string bytes = doc->content.bytes();
-            switch (replaceFile(m_fileName, bytes, doc->exists ? &doc->stamp : nullptr, written)) {
-            case Replaced::Yes:
-                writtenStamps().remember(m_fileName, written);
-                if (m_keepCommitted) {
-                    std::unique_ptr<Document> kept = fresh ? std::move(fresh) : std::move(group);
-                    kept->changed = false;
-                    kept->exists = true;
-                    kept->forgetLog();
-                    kept->stamped = true;
-                    kept->stamp = written;
-                    kept->emptyRead = bytes.empty();
-                    kept->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
-                    m_kept = std::move(kept);
+            std::string bytes = doc->content.bytes();
+            const Stamp *base = source ? &ours : doc->exists ? &doc->stamp : nullptr;
+            std::unique_ptr<FileDescriptor> replaced;
+            switch (replaceFile(m_fileName, bytes, base, written, replaced)) {
+            case Replaced::Yes: {
+                const bool replacedChanged = replaced && base && stampOf(replaced->get()) != *base;
+                const bool sourceChanged = source && stampOf(source->get()) != doc->stamp;
+                if (!replacedChanged && !sourceChanged) {
+                    if (m_keepCommitted) {
+                        std::unique_ptr<Document> kept = fresh ? std::move(fresh) : std::move(group);
+                        kept->changed = false;
+                        kept->exists = true;
+                        kept->forgetLog();
+                        kept->stamped = true;
+                        kept->stamp = written;
+                        kept->emptyRead = bytes.empty();
+                        kept->endsWithLineEnd
+                            = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+                        m_kept = std::move(kept);
+                    }
+                    knownVersions().remember(m_fileName, written, std::move(bytes));
+                    return;
                 }
-                return;
+                // Another program wrote the file in place after it was read: its newer version, in
+                // the file renamed over, is not lost; the writes are made again on it.
+                knownVersions().remember(m_fileName, written, std::move(bytes));
+                if (group && edits.empty())
+                    edits = group->edits();
+                if (replacedChanged)
+                    source = std::move(replaced);
+                builtOn = fresh ? std::move(fresh) : std::move(group);
+                ours = written;
+                previous.reset();
+                break;
+            }
             case Replaced::Failed:
                 throw IniError("Unable to write to " + displayName(m_fileName));
             case Replaced::FileChanged:
+                if (builtOn) {
+                    // Another version replaced ours meanwhile: it is the file to build on now.
+                    source.reset();
+                }
                 break;
             }
         }
-        const Clock::time_point time = Clock::now();
-        if (time >= deadline) {
+        if (wait.over()) {
+            // A write of ours that another program's version, kept in the file it replaced, could
+            // not be made again on is taken back: that version is put back in its place.
+            if (source && !giveBack(m_fileName, source->get(), ours)) {
+                throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
+                    + ": another program, perhaps the game, kept writing it while it was being saved,"
+                      " and what it wrote last could not be kept in the file. Close the game and check"
+                      " its settings.");
+            }
             throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
-                + ": it keeps changing while it is being saved; another program, perhaps the game,"
-                  " is writing it. Nothing was saved: try again when the game is not running.");
+                + (quietButNotHeld
+                        ? ": another program, perhaps the game, changed it while it was being saved, and"
+                          " it no longer holds all that the save was made on."
+                        : ": it keeps changing while it is being saved; another program, perhaps the game,"
+                          " is writing it.")
+                + " Nothing was saved: try again when the game is not running.");
         }
-        std::this_thread::sleep_for(std::min<Clock::duration>(iniQuietTime(), deadline - time));
+        wait.sleep();
     }
 }
 
@@ -650,11 +950,11 @@ void IniFile::beginUpdate()
     if (m_pending)
         return;
     Stamp stamp;
-    if (m_kept && currentStamp(m_fileName, stamp) && stamp == m_kept->stamp)
-        m_pending = std::move(m_kept);
+    std::unique_ptr<Document> kept = std::move(m_kept);
+    if (kept && currentStamp(m_fileName, stamp) && stamp == kept->stamp)
+        m_pending = std::move(kept);
     else
-        m_pending = load();
-    m_kept.reset();
+        m_pending = settledLoad();
 }
 
 void IniFile::commitUpdate()

@@ -10,17 +10,28 @@
 // (setKeepCommitted).
 //
 // Programs outside the suite (the game) write without the lock, even in place: truncate, then
-// write. A write is therefore built only on a read of the file that has settled: read whole (its
-// stamp the same before and after), left alone for iniQuietTime() (or read twice that far apart
-// with the same stamp and bytes), and not empty when it changed less than iniSettleLimit() before
-// the write began (truncated, its new content perhaps still to come). A file this process wrote
-// itself, still as written, has settled. When the file changed after a group read it, the settled
-// read must also still hold what the group read: each of its sections and keys, apart from those
-// the group writes (values may differ: another program may change them). A file that does not
-// settle within iniSettleLimit() is not written: IniUnsettledError.
+// write, perhaps in pieces with pauses, perhaps through a descriptor they keep open. A write, and a
+// read that a write builds on (beginUpdate), is therefore built only on a version of the file that
+// can be trusted to be whole: read whole (its stamp the same before and after), and
+// - the version this process last wrote or loaded settled, still as it was, or
+// - left alone for iniSettleLimit() (no writer pauses that long), or
+// - left alone for iniQuietTime() (or read twice that far apart with the same stamp and bytes) and
+//   consistent with what was known of the file: it holds each section and key of the version known
+//   (for a group: the one it read; for a single write: the last this process wrote or loaded; the
+//   keys written aside, values may differ) and ends at a line end if that one did. A quiet pause
+//   alone proves nothing; with nothing known, an empty file or a file just created, only the full
+//   settle limit does.
+// A group whose file settled into a version that no longer holds what the group read is refused.
+// The wait lasts iniSettleLimit(), longer for a file that changed during it (until the limit after
+// that change, at most twice the limit in all), so that a file that changed once is written. The
+// file's stamp is checked last right before the rename; the file renamed over is kept open and
+// checked after it: a version another program wrote into it meanwhile is not lost, the writes are
+// made again on it (or, when it does not settle, it is put back and the write refused). A file that
+// does not settle, or is refused, is not written: IniUnsettledError.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +47,9 @@ public:
 };
 
 // A write refused because the file kept changing under it (a program outside the suite, such as
-// the game, rewriting it in place): nothing was written. The message names the file.
+// the game, rewriting it in place), or changed into a version that no longer holds what the write
+// was built on, or a read that a write builds on given up because the file kept changing: nothing
+// was written or loaded. The message names the file and says which.
 class IniUnsettledError : public IniError
 {
 public:
@@ -49,6 +62,9 @@ std::chrono::milliseconds iniQuietTime();
 std::chrono::milliseconds iniSettleLimit();
 // Tests shorten them.
 void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+// For tests: called in every replace of an ini file after its last check of the file, right before
+// the rename, with the file's name (an empty function: none).
+void setIniReplaceHook(std::function<void(const std::string &fileName)> hook);
 
 class IniFile
 {
@@ -90,7 +106,9 @@ public:
 
     // Grouped writes: between beginUpdate and commitUpdate every write goes to a copy held in
     // memory; commitUpdate makes the same writes on the file as it is then and replaces it once,
-    // atomically (IniError on failure, file unchanged).
+    // atomically (IniError on failure, file unchanged). beginUpdate reads the file once it has
+    // settled, as a write does, and throws IniUnsettledError ("Unable to read <fileName>: ...")
+    // when it does not; reads between beginUpdate and cancelUpdate are reads of a settled file.
     // Destroying the object with a group still open discards the group.
     void beginUpdate();
     void commitUpdate();
@@ -115,7 +133,12 @@ public:
 
 private:
     class Document;
-    std::unique_ptr<Document> load() const;
+    // The file as it is now (through fd, open for reading, when given), its bytes in raw if given.
+    std::unique_ptr<Document> load(std::string *raw = nullptr, int fd = -1) const;
+    // The file once it has settled (see the class comment); IniUnsettledError when it does not.
+    std::unique_ptr<Document> settledLoad() const;
+    // The last version of the file that this process wrote or loaded settled, if any.
+    std::unique_ptr<Document> knownVersion() const;
     // One write, made again on the file as it is when a group is committed onto a changed file
     // (views of the names and the value, which the caller keeps).
     struct Edit

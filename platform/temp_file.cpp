@@ -200,6 +200,7 @@ bool TempFile::create(mode_t mode)
 
 bool TempFile::writeAll(const char *data, std::size_t size)
 {
+    m_synced = false;
     return platform::writeAll(m_fd, std::string_view(data, size));
 }
 
@@ -220,13 +221,23 @@ bool TempFile::keepAttributes(const struct stat &replaced)
     return setMode(replaced.st_mode);
 }
 
+bool TempFile::sync()
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    m_synced = ::fsync(m_fd) == 0;
+    return m_synced;
+}
+
 bool TempFile::commit(bool replace)
 {
     if (m_fd < 0) {
         errno = EBADF;
         return false;
     }
-    if (::fsync(m_fd) != 0)
+    if (!m_synced && ::fsync(m_fd) != 0)
         return false;
     // Renamed while still open, so that its lock keeps other writers' clean-up away until it is
     // the target.
@@ -246,6 +257,26 @@ bool TempFile::commit(bool replace)
     ::close(m_fd);
     m_fd = -1;
     m_path.clear();
+    syncFolder(folderOf(m_target));
+    return true;
+}
+
+bool TempFile::exchange(int &replaced)
+{
+    replaced = -1;
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (!m_synced && ::fsync(m_fd) != 0)
+        return false;
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    replaced = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ::unlink(m_path.c_str());
+    m_path.clear();
+    ::close(m_fd);
+    m_fd = -1;
     syncFolder(folderOf(m_target));
     return true;
 }

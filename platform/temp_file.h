@@ -65,14 +65,23 @@ public:
     // administrator's write leaves a user's file the user's.
     bool keepAttributes(const struct stat &replaced);
 
-    // Syncs, closes and renames onto the target; with replace false an existing target fails
-    // with EEXIST and stays as it is.
+    // Puts the file's data on the disk, so that a commit right after only renames it.
+    bool sync();
+
+    // Syncs (unless sync did), closes and renames onto the target; with replace false an existing
+    // target fails with EEXIST and stays as it is.
     bool commit(bool replace);
+    // Syncs (unless sync did) and swaps the file with the existing target in one step, so that what
+    // is replaced is seen whatever was renamed there last: replaced gets that file, open for
+    // reading (-1 when it cannot be opened), and its name is removed. False, with errno set and
+    // nothing changed, on failure (EINVAL: the file system cannot swap; ENOENT: no target).
+    bool exchange(int &replaced);
 
 private:
     std::string m_target;
     std::string m_path;
     int m_fd = -1;
+    bool m_synced = false;
 };
 
 } // namespace platform

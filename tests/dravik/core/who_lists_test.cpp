@@ -12,10 +12,13 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -581,10 +584,15 @@ TEST_F(WhoListRun, NamesTheFileCannotHoldAreLeftOut)
         EXPECT_EQ(PlayerListCanHoldName(name), holds) << name;
 }
 
-// A list that cannot be written, or that another program keeps rewriting (found empty, just
-// truncated, and left so), costs the run its player list and nothing else: one error line.
+// A list that cannot be written, or that another program keeps rewriting (found empty, truncated
+// by a program that still has it open for writing), costs the run its player list and nothing
+// else: one error line.
 TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
 {
+    const auto quiet = platform::iniQuietTime();
+    const auto limit = platform::iniSettleLimit();
+    platform::setIniSettleTimes(std::chrono::milliseconds(20), std::chrono::milliseconds(300));
+    int writer = -1;
     struct Case
     {
         const char *name;
@@ -595,10 +603,14 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
         // A folder in the file's place refuses every write, also to root.
         { "folder", [](const std::string &path) { std::filesystem::create_directory(path); },
             "ERROR: Unable to write to " + listPath() },
-        { "keepsChanging", [](const std::string &path) { testing_support::writeFile(path, ""); },
-            "ERROR: Unable to write to " + listPath()
-                + ": it keeps changing while it is being saved; another program, perhaps the game,"
-                  " is writing it. Nothing was saved: try again when the game is not running." },
+        { "keepsChanging",
+            [&writer](const std::string &path) {
+                writer = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            },
+            "ERROR: Unable to read " + listPath()
+                + ": it keeps changing while it is being read; another program, perhaps the game, is"
+                  " writing it. Nothing was read from it or saved to it: try again when the game is not"
+                  " running." },
     };
     options.mode = ProcessMode::Compatible;
     for (const Case &c : cases) {
@@ -623,7 +635,11 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
         EXPECT_EQ(status.ErrorCount(), 1);
         // The analysis still went through: the log was rewritten with both lists.
         EXPECT_NE(readLog("eqlog_Bob_tunare.txt").find("[50 Cleric] Eve (Dwarf)"), std::string::npos);
+        if (writer >= 0)
+            ::close(writer);
+        writer = -1;
     }
+    platform::setIniSettleTimes(quiet, limit);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/ini_file.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -533,4 +535,103 @@ TEST_F(EditorTest, channelsAcceptedUnchangedStillMarkAnEdit)
     Editor &e = load();
     e.acceptChannels(e.autoJoin);
     EXPECT_TRUE(e.buttons.save && e.buttons.cancel);
+}
+
+namespace {
+
+// The game rewriting eqclient.ini in place: truncated, its new content still to come, the file open.
+class TruncatedClientFile
+{
+public:
+    explicit TruncatedClientFile(const std::string &path)
+        : m_fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC))
+        , m_text(fixture("eqclient.ini"))
+    {
+        EXPECT_GE(m_fd, 0);
+    }
+    ~TruncatedClientFile() { finish(); }
+    TruncatedClientFile(const TruncatedClientFile &) = delete;
+    TruncatedClientFile &operator=(const TruncatedClientFile &) = delete;
+
+    void finish()
+    {
+        if (m_fd < 0)
+            return;
+        EXPECT_EQ(::write(m_fd, m_text.data(), m_text.size()), ssize_t(m_text.size()));
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+    std::string m_text;
+};
+
+class ShortSettleTimes
+{
+public:
+    ShortSettleTimes()
+        : m_quiet(platform::iniQuietTime())
+        , m_limit(platform::iniSettleLimit())
+    {
+        platform::setIniSettleTimes(std::chrono::milliseconds(20), std::chrono::milliseconds(300));
+    }
+    ~ShortSettleTimes() { platform::setIniSettleTimes(m_quiet, m_limit); }
+    ShortSettleTimes(const ShortSettleTimes &) = delete;
+    ShortSettleTimes &operator=(const ShortSettleTimes &) = delete;
+
+private:
+    std::chrono::milliseconds m_quiet;
+    std::chrono::milliseconds m_limit;
+};
+
+} // namespace
+
+// A load of a file that the game is writing waits for it; when it does not become whole in time,
+// the load fails with a message that says why and changes nothing, so that no half-loaded form (keys
+// the file lacks read as colour 0 and switched off) can be saved over the game's values: not at the
+// first load, and not at Cancel's reload after edits.
+TEST_F(EditorTest, loadOfAFileBeingWrittenFailsAndChangesNothing)
+{
+    const ShortSettleTimes times;
+    const std::string path = game.file("eqclient.ini");
+    {
+        TruncatedClientFile writing(path);
+        editor.setGameFolder(game.folder());
+        try {
+            editor.LoadSettings();
+            ADD_FAILURE() << "loaded a half-written file";
+        } catch (const platform::IniUnsettledError &error) {
+            EXPECT_NE(std::string(error.what()).find("Unable to read " + path + ": it keeps changing"),
+                std::string::npos)
+                << error.what();
+        }
+        EXPECT_FALSE(editor.loaded());
+        EXPECT_FALSE(editor.buttons.save);
+        editor.Save();
+        EXPECT_TRUE(client().empty());
+    }
+    Editor &e = load();
+    ASSERT_TRUE(e.loaded());
+    e.setLineColour(1, 0x123456);
+    e.setSwitch(Switch::Log, true);
+    const auto edited = e.Colours;
+    const auto switches = e.switches;
+    {
+        TruncatedClientFile writing(path);
+        EXPECT_THROW(e.LoadSettings(), platform::IniUnsettledError);
+        EXPECT_EQ(e.Colours, edited);
+        EXPECT_EQ(e.switches, switches);
+        EXPECT_TRUE(e.buttons.save);
+    }
+    // The game finished: the edits are saved on its whole version.
+    e.Save();
+    EXPECT_EQ(platform::IniFile(path).readString("Defaults", "Log", ""), "TRUE");
+    const std::string whole = program.file("whole.ini");
+    writeFile(whole, fixture("eqclient.ini"));
+    const platform::IniFile saved(path);
+    const platform::IniFile games(whole);
+    EXPECT_EQ(saved.readSections(), games.readSections());
+    for (const std::string &section : games.readSections())
+        EXPECT_EQ(saved.readSection(section), games.readSection(section)) << section;
 }

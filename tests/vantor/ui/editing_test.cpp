@@ -17,7 +17,10 @@
 #include <QStatusBar>
 #include <QTextDocumentFragment>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace vantor_ui_tests;
 
@@ -59,6 +62,7 @@ private slots:
     void schemes();
     void saveSchemeRefusals();
     void editingStaysOffWithoutALoad();
+    void loadOfAFileBeingWrittenIsShownAndSavesNothing();
 };
 
 void EditingTest::switchSaveAndCancel()
@@ -360,6 +364,46 @@ void EditingTest::editingStaysOffWithoutALoad()
     w.bSaveClick();
     QCOMPARE(f.dialogs.colourCalls, 0);
     QVERIFY(f.client() == fixture("eqclient.ini"));
+}
+
+// The game truncated eqclient.ini and has not written it again within the wait: the load's failure
+// is shown, naming the file and why, and nothing can be saved over the game's file; at Cancel's
+// reload the edits stay as they were, still to be saved.
+void EditingTest::loadOfAFileBeingWrittenIsShownAndSavesNothing()
+{
+    const auto quiet = platform::iniQuietTime();
+    const auto limit = platform::iniSettleLimit();
+    platform::setIniSettleTimes(std::chrono::milliseconds(20), std::chrono::milliseconds(300));
+    WindowFixture f;
+    const std::string path = f.game.file("eqclient.ini");
+    const auto unableToRead = [&] {
+        const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
+        return !errors.empty()
+            && errors.back().text.startsWith(
+                QString::fromStdString("Unable to read " + path + ": it keeps changing"));
+    };
+    int game = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(game >= 0);
+    vantor::TfMain &w = f.start();
+    QVERIFY(unableToRead());
+    QVERIFY(!w.bSave->isEnabled() && !w.xLog->isEnabled());
+    w.bSaveClick();
+    QVERIFY(f.client().empty());
+    ::close(game);
+    f.window.reset();
+    writeFile(path, fixture("eqclient.ini"));
+
+    vantor::TfMain &again = f.start();
+    again.xLog->click();
+    const bool log = again.xLog->isChecked();
+    game = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(game >= 0);
+    again.bCancel->click();
+    QVERIFY(unableToRead());
+    QCOMPARE(again.xLog->isChecked(), log);
+    QVERIFY(again.bSave->isEnabled());
+    ::close(game);
+    platform::setIniSettleTimes(quiet, limit);
 }
 
 static RegisterTest<EditingTest> registerEditingTest;
