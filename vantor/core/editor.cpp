@@ -261,13 +261,15 @@ void Editor::Reset()
 {
     if (!m_loaded)
         return;
+    // Read first: a file that cannot be read leaves the form as it was.
+    const IniReader vantorIni(vantorIniPath());
     for (std::size_t i = 0; i < SwitchCount; ++i)
         switches[i] = SwitchKeys[i].resetValue;
     autoJoin.clear();
     schemeIndex = 0;
     buttons.saveScheme = false;
     buttons.deleteScheme = false;
-    readColours(*IniReader(vantorIniPath()), DefaultColoursSection);
+    readColours(*vantorIni, DefaultColoursSection);
     clearAboveCount();
     buttons.save = true;
     buttons.cancel = true;
@@ -320,13 +322,13 @@ void Editor::ApplyScheme(int index)
         buttons.deleteScheme = false;
         return;
     }
+    const IniReader vantorIni(vantorIniPath());
     schemeIndex = index;
     buttons.saveScheme = false;
     const std::string &name = schemes[std::size_t(index)];
     const bool isDefault = name == DefaultSchemeName;
     buttons.deleteScheme = !isDefault;
-    readColours(
-        *IniReader(vantorIniPath()), isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
+    readColours(*vantorIni, isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
     clearAboveCount();
     markChanged();
 }
