@@ -40,6 +40,8 @@ TfMain::TfMain(const std::string &programFile, QWidget *parent)
 {
     createComponents();
     connectHandlers();
+    // A folder of many thousands of files takes a while to list: the window keeps working.
+    cleaner.setEventPump(EventPump([this] { letEventsIn(); }, std::chrono::milliseconds(30)));
     FormCreate();
 }
 
@@ -187,11 +189,13 @@ void TfMain::bExitClick()
 void TfMain::closeEvent(QCloseEvent *event)
 {
     // Delete All runs inside a handler: it stops after the file at hand and closes the window then.
-    if (m_deleting) {
+    // The lists being built are finished first.
+    if (m_deleting || m_listing) {
         m_closeRequested = true;
         event->ignore();
         return;
     }
+    m_closeRequested = false;
     event->accept();
     FormClose();
 }
