@@ -41,11 +41,16 @@ TfMain::TfMain(const std::string &programFile, QWidget *parent)
     createComponents();
     connectHandlers();
     // A folder of many thousands of files takes a while to list: the window keeps working.
-    cleaner.setEventPump(EventPump([this] { letEventsIn(); }, std::chrono::milliseconds(30)));
+    setEventInterval(std::chrono::milliseconds(30));
     FormCreate();
 }
 
 TfMain::~TfMain() = default;
+
+void TfMain::setEventInterval(std::chrono::nanoseconds interval)
+{
+    cleaner.setEventPump(EventPump([this] { letEventsIn(); }, interval));
+}
 
 void TfMain::connectHandlers()
 {

@@ -86,6 +86,9 @@ public:
     std::string statusText() const;
     // True while Delete All runs.
     bool deleting() const { return m_deleting; }
+    // How long a long listing may go before the window handles its events (30 ms; zero: at every
+    // step, as the tests check what the window does meanwhile).
+    void setEventInterval(std::chrono::nanoseconds interval);
 
 protected:
     void showEvent(QShowEvent *event) override;
