@@ -52,8 +52,8 @@ struct CharacterList
 bool IsOptionFileName(const std::string &fileName);
 
 // The characters of the game folder, reading the tables of ini ("Kestrum.ini"). Of keys that
-// differ in letter case only, the first option file's wins. pace is called for each entry of the
-// folder.
+// differ in letter case only, the first option file's wins. pace is called now and then while the
+// folder is read and its names sorted.
 CharacterList ListCharacters(const platform::FolderHandle &folder, const platform::IniFile &ini,
     const std::function<void()> &pace = {});
 // The same for the folder at gameFolder (with a trailing "/") and the "Kestrum.ini" at iniPath.
@@ -75,8 +75,8 @@ std::string OwnCharacterKey(const platform::IniFile &ini, const std::string &fil
 
 // The names of the regular, non-hidden files of the folder that belong to character, each once,
 // sorted in the suite's order of names. A file whose own key (OwnCharacterKey) is another
-// character of characters is that one's, and not listed. pace is called for each entry of the
-// folder and each name tried. Nothing when the folder cannot be read.
+// character of characters is that one's, and not listed. pace is called now and then while the
+// folder is read and the names sorted. Nothing when the folder cannot be read.
 std::optional<std::vector<std::string>> ListCharacterFiles(const platform::FolderHandle &folder,
     const Character &character, const std::string &alias, const platform::IniFile &ini,
     const std::vector<Character> &characters, const std::function<void()> &pace = {});

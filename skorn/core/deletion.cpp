@@ -138,7 +138,7 @@ DeleteOutcome DeleteGameFile(const std::string &path)
 {
     const platform::FolderHandle folder(platform::extractFilePath(path));
     if (!folder.isOpen())
-        return { false, systemReason(errno) };
+        return { errno == ENOENT, errno == ENOENT ? std::string() : systemReason(errno) };
     return DeleteGameFile(folder, platform::extractFileName(path));
 }
 
@@ -195,7 +195,7 @@ DeleteReport DeleteListedFiles(const platform::FolderHandle &folder, const std::
     for (std::size_t i = 0; going() && i < first.size(); ++i)
         deleteOne(*first[i]);
     // The held-back files go only when nothing else of the character is left: none stayed, and
-    // none came meanwhile (a file a character keeps no longer lists would be left behind).
+    // none came meanwhile (once they went, no character would list it).
     std::size_t next = 0;
     if (going() && report.failed == 0 && !last.empty() && folderStays()) {
         if (relist) {
