@@ -432,6 +432,11 @@ const SwapCase SwapCases[] = {
     { "DeleteAllMidRunBackupIn", true, true, Swap::BackupRenamedIn },
 };
 
+void PrintTo(const SwapCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
 std::map<std::string, std::string> folderSnapshot(const std::string &folder)
 {
     std::map<std::string, std::string> files;
