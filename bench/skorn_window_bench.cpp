@@ -1,8 +1,11 @@
-// skorn-window-bench FOLDER [FILES]: Delete All through the main window (offscreen) of one
-// character with FILES read-only files (default 99,999) beside its option file, every question
-// answered Yes. Reports the time from the click to the error box, the longest time the window went
-// without handling its events meanwhile, and the size of the box. FOLDER must be new or empty; the
-// settings store lives in it too.
+// skorn-window-bench FOLDER [FILES]: one character with FILES read-only files (default 99,999)
+// beside its option file, and a second character with one file, shown in the main window
+// (offscreen), every question answered Yes. Selects the large character, then runs Delete All of
+// it (every file read-only, so all stay and are listed again), then again with the files made
+// writable. For each, reports the time it took and the longest time the window went without
+// handling its events, from the action until the window has settled (its lists laid out), and the
+// size of the error box. Also times "ls FOLDER | wc -l" on the same folder. FOLDER must be new or
+// empty; the settings store lives in it too.
 
 #include "skorn/ui/RMmain.h"
 
@@ -11,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -81,6 +86,7 @@ int main(int argc, char **argv)
     std::ofstream(game / "EverQuest.exe");
     std::ofstream(game / "eqclient.ini") << "[Defaults]\r\n";
     std::ofstream(game / "Bob_tarew.ini") << "[Defaults]\r\n";
+    std::ofstream(game / "Ann_tarew.ini") << "[Defaults]\r\n";
     for (int i = 0; i < count; ++i) {
         const std::filesystem::path path = game / ("eqlog_Bob_tarew.txt." + std::to_string(i));
         std::ofstream(path) << "x";
@@ -102,8 +108,16 @@ int main(int argc, char **argv)
     std::printf("%-44s %9.1f ms (%d files listed)\n", "window up, lists filled", millisecondsSince(start),
         int(window.cleaner.files().size()));
 
+    // The standard tool on the same folder.
+    {
+        const std::string command = "ls '" + game.string() + "' | wc -l > /dev/null";
+        const auto lsStart = Clock::now();
+        if (std::system(command.c_str()) == 0)
+            std::printf("%-44s %9.1f ms\n", "ls FOLDER | wc -l", millisecondsSince(lsStart));
+    }
+
     // A timer that the window runs whenever it handles its events.
-    bool clicking = false;
+    bool measuring = false;
     Clock::time_point lastRound = Clock::now();
     double longestGap = 0;
     int rounds = 0;
@@ -111,7 +125,7 @@ int main(int argc, char **argv)
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        if (clicking && !boxes.errorShown) {
+        if (measuring) {
             longestGap
                 = std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastRound).count());
             ++rounds;
@@ -121,18 +135,42 @@ int main(int argc, char **argv)
     ticker.start();
     QCoreApplication::processEvents();
 
-    clicking = true;
-    lastRound = Clock::now();
-    window.bDelAll->click();
-    const double toBox = std::chrono::duration<double, std::milli>(boxes.shown - boxes.asked).count();
-    std::printf("%-44s %9.1f ms (the lists filled again)\n", "Delete All: answer to error box", toBox);
-    std::printf("%-44s %9.1f ms (%d event rounds)\n", "  longest time without handling events",
-        std::max(longestGap, std::chrono::duration<double, std::milli>(boxes.shown - lastRound).count()),
-        rounds);
-    std::printf("%-44s %9lld chars, %lld lines\n", "  error box",
-        static_cast<long long>(boxes.errorText.size()),
-        static_cast<long long>(boxes.errorText.count(QLatin1Char('\n')) + 1));
-    std::printf("%-44s %s\n", "  status bar", window.statusText().c_str());
+    // The action, then a quarter of a second more of the window's own work (laying out and
+    // painting the lists), all measured.
+    const auto measure = [&](const char *label, const std::function<void()> &action) {
+        boxes.errorShown = false;
+        boxes.errorText.clear();
+        longestGap = 0;
+        rounds = 0;
+        measuring = true;
+        lastRound = Clock::now();
+        const auto actionStart = Clock::now();
+        action();
+        const double took = millisecondsSince(actionStart);
+        longestGap = std::max(
+            longestGap, std::chrono::duration<double, std::milli>(Clock::now() - lastRound).count());
+        const auto settled = Clock::now() + std::chrono::milliseconds(250);
+        while (Clock::now() < settled)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        measuring = false;
+        std::printf("%-44s %9.1f ms (%d files listed)\n", label, took, int(window.cleaner.files().size()));
+        std::printf("%-44s %9.1f ms (%d event rounds)\n", "  longest time without handling events",
+            longestGap, rounds);
+        if (boxes.errorShown)
+            std::printf("%-44s %9lld chars, %lld lines\n", "  error box",
+                static_cast<long long>(boxes.errorText.size()),
+                static_cast<long long>(boxes.errorText.count(QLatin1Char('\n')) + 1));
+        std::printf("%-44s %s\n", "  status bar", window.statusText().c_str());
+    };
+
+    const int bob = window.cChar->findText(QStringLiteral("tarew_Bob"));
+    measure("select the character", [&] { window.cChar->setCurrentIndex(bob); });
+    measure("Delete All, every file read-only", [&] { window.bDelAll->click(); });
+    for (int i = 0; i < count; ++i)
+        ::chmod((game / ("eqlog_Bob_tarew.txt." + std::to_string(i))).c_str(), 0644);
+    window.cChar->setCurrentIndex(window.cChar->findText(QStringLiteral("tarew_Ann")));
+    measure("select the character again", [&] { window.cChar->setCurrentIndex(bob); });
+    measure("Delete All, every file writable", [&] { window.bDelAll->click(); });
     platform::setMessageBoxes(nullptr);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -295,6 +296,105 @@ std::string extractFileName(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FolderHandle::FolderHandle(const std::string &path)
+{
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return;
+    }
+    m_fd = fd;
+    m_device = info.st_dev;
+    m_inode = info.st_ino;
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode)
+{ }
+
+FolderHandle &FolderHandle::operator=(FolderHandle &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+bool FolderHandle::isAt(const std::string &path) const
+{
+    struct stat info;
+    return isOpen() && ::stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_dev == m_device && info.st_ino == m_inode;
+}
+
+bool FolderHandle::list(const std::string &pattern, std::vector<std::string> &names,
+    const std::function<void()> &pace, const std::function<bool(const std::string &)> &keep) const
+{
+    names.clear();
+    if (!isOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    // A reading position of its own: the handle's descriptor is never read from.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const Dir dir(::fdopendir(fd));
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    if (pattern.empty())
+        return true;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir.get());
+        if (!entry)
+            break;
+        if (pace)
+            pace();
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string name = entry->d_name;
+        if (matchesMask(name, pattern) && isRegularEntry(dir.get(), entry) && (!keep || keep(name)))
+            names.push_back(std::move(name));
+    }
+    if (errno != 0) {
+        names.clear();
+        return false;
+    }
+    if (!pace) {
+        std::stable_sort(names.begin(), names.end(), NameLess());
+        return true;
+    }
+    unsigned comparisons = 0;
+    std::stable_sort(names.begin(), names.end(), [&](const std::string &a, const std::string &b) {
+        if (++comparisons % 1024 == 0)
+            pace();
+        return compareNames(a, b) < 0;
+    });
+    return true;
 }
 
 } // namespace platform

@@ -6,7 +6,9 @@
 // names as bytes.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -51,5 +53,40 @@ std::string programFolder();
 // Folder part of a path including the last "/" ("" when there is none); file-name part.
 std::string extractFilePath(const std::string &path);
 std::string extractFileName(const std::string &path);
+
+// A folder opened once, so that what is listed in it and removed from it stays in that folder even
+// when its path later leads elsewhere (the folder renamed, or a link put at its path). Its entries
+// are named relative to it: plain names, never paths.
+class FolderHandle
+{
+public:
+    FolderHandle() = default;
+    // Opens the folder at path (a link there is followed now, once); isOpen() tells whether it
+    // opened, errno why not.
+    explicit FolderHandle(const std::string &path);
+    ~FolderHandle();
+    FolderHandle(FolderHandle &&other) noexcept;
+    FolderHandle &operator=(FolderHandle &&other) noexcept;
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    // True when path leads to this very folder now (the same device and inode).
+    bool isAt(const std::string &path) const;
+
+    // As listFiles with one bare pattern, through the handle, keeping only the names for which
+    // keep holds (all without keep). pace is called for each entry read and now and then while
+    // the names are sorted, so that a long listing can let other work in. False when the folder
+    // cannot be read (errno tells why); names then holds nothing.
+    bool list(const std::string &pattern, std::vector<std::string> &names,
+        const std::function<void()> &pace = {},
+        const std::function<bool(const std::string &)> &keep = {}) const;
+
+private:
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
 
 } // namespace platform

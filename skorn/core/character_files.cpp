@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 namespace skorn {
@@ -37,23 +38,78 @@ bool holdsWhole(const std::string &fileName, const std::string &lowerName, const
     return false;
 }
 
+// A whole-name form of a character's file: prefix, "<name>_<server>" (or "<server>_<name>"),
+// extension, compared ignoring letter case.
+struct OwnForm
+{
+    std::string_view prefix;
+    std::string_view extension;
+    bool serverFirst;
+};
+
+// The game's option files and logs, and the report and working copies Dravik makes of a log.
+constexpr OwnForm OwnForms[] = {
+    { "ui_", ".ini", false },
+    { "bzr_", ".ini", false },
+    { "eqlog_", ".txt", false },
+    { "bzrlog_", ".txt", true },
+    { "eqlog_", ".html", false },
+    { "chat_eqlog_", ".txt", false },
+    { "newchat_eqlog_", ".txt", false },
+    { "newlog_eqlog_", ".txt", false },
+    { "oldlog_eqlog_", ".txt", false },
+    { "tempbackup_eqlog_", ".txt", false },
+    { "oldbackup_eqlog_", ".txt", false },
+};
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 } // namespace
+
+EventPump::EventPump(std::function<void()> pump, std::chrono::nanoseconds interval)
+    : m_pump(std::move(pump))
+    , m_interval(interval)
+    , m_last(std::chrono::steady_clock::now())
+{ }
+
+void EventPump::operator()()
+{
+    if (!m_pump)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_last < m_interval)
+        return;
+    m_pump();
+    m_last = std::chrono::steady_clock::now();
+}
+
+std::function<void()> EventPump::pace()
+{
+    if (!m_pump)
+        return {};
+    return [this] { (*this)(); };
+}
 
 bool IsOptionFileName(const std::string &fileName)
 {
+    // The extension first: most names of a large folder are passed over at once.
+    const std::string_view extension
+        = fileName.size() >= 4 ? std::string_view(fileName).substr(fileName.size() - 4) : "";
+    if (!platform::sameText(extension, ".opt") && !platform::sameText(extension, ".ini"))
+        return false;
     return platform::matchesMask(fileName, "*_*.opt") || platform::matchesMask(fileName, "*_*.ini");
 }
 
-CharacterList ListCharacters(const std::string &gameFolder, const std::string &iniPath)
+CharacterList ListCharacters(
+    const platform::FolderHandle &folder, const platform::IniFile &ini, const std::function<void()> &pace)
 {
     CharacterList list;
-    // One listing of the folder by its path, the option-file patterns applied to each name: the
-    // folder's path is never joined into a list of masks, which would split it at a ";".
-    for (std::string &fileName : platform::listFiles(gameFolder, "*_*")) {
-        if (IsOptionFileName(fileName))
-            list.optionFiles.push_back(std::move(fileName));
-    }
-    const platform::IniFile ini(iniPath);
+    // One listing of the folder, the option-file patterns applied to each name: the folder's path
+    // is never joined into a list of masks, which would split it at a ";".
+    folder.list("*_*", list.optionFiles, pace, IsOptionFileName);
     std::unordered_set<std::string> known; // the keys met, lower-cased
     for (const std::string &fileName : list.optionFiles) {
         const std::string key = CharacterKey(ini, fileName);
@@ -65,6 +121,12 @@ CharacterList ListCharacters(const std::string &gameFolder, const std::string &i
     std::stable_sort(list.characters.begin(), list.characters.end(),
         [](const Character &a, const Character &b) { return platform::compareNames(a.key(), b.key()) < 0; });
     return list;
+}
+
+CharacterList ListCharacters(const std::string &gameFolder, const std::string &iniPath)
+{
+    const platform::IniFile ini(iniPath);
+    return ListCharacters(platform::FolderHandle(gameFolder), ini);
 }
 
 bool BelongsTo(const std::string &fileName, const Character &character, const std::string &alias)
@@ -79,17 +141,61 @@ bool BelongsTo(const std::string &fileName, const Character &character, const st
     return holds(character.server) || (!alias.empty() && holds(alias));
 }
 
+std::string OwnCharacterKey(const platform::IniFile &ini, const std::string &fileName)
+{
+    // An option file gives its key as the character list reads it.
+    std::string key = CharacterKey(ini, fileName);
+    if (!key.empty())
+        return key;
+    const std::string lower = platform::lowerCase(fileName);
+    for (const OwnForm &form : OwnForms) {
+        if (lower.size() <= form.prefix.size() + form.extension.size()
+            || std::string_view(lower).substr(0, form.prefix.size()) != form.prefix
+            || !endsWith(lower, form.extension))
+            continue;
+        std::string parts
+            = fileName.substr(form.prefix.size(), lower.size() - form.prefix.size() - form.extension.size());
+        const std::size_t underscore = parts.find('_');
+        if (underscore == std::string::npos || parts.find('.') != std::string::npos)
+            return {};
+        if (form.serverFirst)
+            parts = parts.substr(underscore + 1) + "_" + parts.substr(0, underscore);
+        // "<name>_<server>" read as an option file's name: the same checks and translations.
+        return CharacterKey(ini, parts + ".ini");
+    }
+    return {};
+}
+
+std::optional<std::vector<std::string>> ListCharacterFiles(const platform::FolderHandle &folder,
+    const Character &character, const std::string &alias, const platform::IniFile &ini,
+    const std::vector<Character> &characters, const std::function<void()> &pace)
+{
+    // The other characters of the list, to tell whose a file that holds two of them is.
+    std::unordered_set<std::string> others;
+    const std::string ownKey = platform::lowerCase(character.key());
+    for (const Character &other : characters) {
+        std::string key = platform::lowerCase(other.key());
+        if (key != ownKey)
+            others.insert(std::move(key));
+    }
+    // Every file of the character holds its name, so the folder is listed by that first; a "*" or
+    // "?" of the name matches itself there too, and the exact test follows.
+    const auto ofCharacter = [&](const std::string &fileName) {
+        return BelongsTo(fileName, character, alias)
+            && (others.empty() || others.count(platform::lowerCase(OwnCharacterKey(ini, fileName))) == 0);
+    };
+    std::vector<std::string> files;
+    if (!folder.list("*" + character.name + "*", files, pace, ofCharacter))
+        return std::nullopt;
+    return files;
+}
+
 std::vector<std::string> ListCharacterFiles(
     const std::string &gameFolder, const Character &character, const std::string &alias)
 {
-    std::vector<std::string> files;
-    // Every file of the character holds its name, so the folder is listed by that first; a "*" or
-    // "?" of the name matches itself there too, and the exact test follows.
-    for (std::string &fileName : platform::listFiles(gameFolder, "*" + character.name + "*")) {
-        if (BelongsTo(fileName, character, alias))
-            files.push_back(std::move(fileName));
-    }
-    return files;
+    const platform::IniFile ini(std::string {});
+    return ListCharacterFiles(platform::FolderHandle(gameFolder), character, alias, ini, {})
+        .value_or(std::vector<std::string> {});
 }
 
 bool HasOldLogs(const std::string &serverKey, const std::vector<std::string> &files)
@@ -97,16 +203,16 @@ bool HasOldLogs(const std::string &serverKey, const std::vector<std::string> &fi
     if (IsIntegerText(serverKey))
         return false;
     for (const std::string &fileName : files) {
-        if (platform::lowerCase(fileName.substr(0, 6)) != "eqlog_")
+        if (fileName.size() < 6 || !platform::sameText(std::string_view(fileName).substr(0, 6), "eqlog_"))
             continue;
-        const std::string rest = fileName.substr(6, MaxRestLength);
+        const std::string_view rest = std::string_view(fileName).substr(6, MaxRestLength);
         const std::size_t underscore = rest.find('_');
-        if (underscore == std::string::npos)
+        if (underscore == std::string_view::npos)
             continue;
-        const std::string x = rest.substr(0, underscore);
-        std::string y = rest.substr(underscore + 1, MaxRestLength);
+        const std::string x(rest.substr(0, underscore));
+        std::string_view y = rest.substr(underscore + 1, MaxRestLength);
         y = y.substr(0, y.find('.'));
-        if (IsIntegerText(x) || IsIntegerText(y))
+        if (IsIntegerText(x) || IsIntegerText(std::string(y)))
             return true;
     }
     return false;

@@ -4,8 +4,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class FolderHandle;
+}
 
 namespace skorn {
 
@@ -28,14 +33,23 @@ std::string DeleteAllQuestion(const std::string &name, const std::string &server
 
 struct DeleteOutcome
 {
-    bool deleted = false;
+    bool deleted = false; // also when the file was already gone
     std::string reason; // why not, when not deleted
+    bool folderChanged = false; // the game folder's path no longer leads to the folder listed
+    bool folderInvalid = false; // the game folder is no longer a valid one
 };
 
-// Deletes the file at path. A file marked read-only (no write permission for its owner) or one this
-// user may not change is left alone, as the game's own file system would refuse it; so is anything
-// that is neither a regular file nor a symbolic link. A symbolic link is removed as the link,
-// whatever it leads to: what it leads to is neither looked at nor touched.
+// The reason given when the game folder's path leads elsewhere than when it was listed.
+inline constexpr char FolderChangedReason[]
+    = "the game folder has changed since it was listed (it was moved or replaced)";
+
+// Deletes the file name (a plain name, no "/") of the open folder. A file marked read-only (no
+// write permission for its owner) or one this user may not change is left alone, as the game's own
+// file system would refuse it; so is anything that is neither a regular file nor a symbolic link.
+// A symbolic link is removed as the link, whatever it leads to: what it leads to is neither looked
+// at nor touched. A file that is already gone counts as deleted.
+DeleteOutcome DeleteGameFile(const platform::FolderHandle &folder, const std::string &name);
+// The same for the file at path, through its folder.
 DeleteOutcome DeleteGameFile(const std::string &path);
 
 // What a long deletion needs from the window that runs it. The deletion works on the window's
@@ -69,12 +83,30 @@ struct DeleteReport
     std::vector<std::string> kept;
     bool stopped = false;
     bool gameFolderInvalid = false; // nothing was tried: the folder is no longer a game folder
+    // The game folder's path led elsewhere than the folder listed: nothing more was tried.
+    bool folderChanged = false;
+    // Files of the character that were there when the held-back names were due, though not
+    // listed (or listed and deleted) before: the first ShownFailures of them, and how many.
+    std::vector<std::string> appeared;
+    int appearedCount = 0;
+    bool relistFailed = false; // the folder could not be listed again before the held-back names
 };
 
-// Deletes gameFolder + each name once however often it is listed, in list order. The names for
-// which heldBack holds (the character's own option files, which keep it in the character list) go
-// after all the others, and only when all the others went, so that a character whose files
-// could not all be deleted stays listed with what is left of them. One pass over the names.
+// Lists the character's files once more: nothing when the folder cannot be read. pace is to be
+// called now and then, to let the window work.
+using Relist = std::function<std::optional<std::vector<std::string>>(const std::function<void()> &pace)>;
+
+// Deletes each name of the open folder once however often it is listed, in list order, while
+// gameFolder (with a trailing "/", naming the files in the report) still leads to that folder;
+// once it leads elsewhere, nothing more is deleted. The names for which heldBack holds (the
+// character's own option files, which keep it in the character list) go after all the others,
+// and only when all the others went and relist finds no file of the character beside them, so
+// that a character whose files could not all be deleted stays listed with what is left of them.
+// One pass over the names.
+DeleteReport DeleteListedFiles(const platform::FolderHandle &folder, const std::string &gameFolder,
+    const std::vector<std::string> &names, const std::function<bool(const std::string &)> &heldBack = {},
+    DeleteHost *host = nullptr, const Relist &relist = {});
+// The same for the folder at gameFolder, opened now, without a second listing.
 DeleteReport DeleteListedFiles(const std::string &gameFolder, const std::vector<std::string> &names,
     const std::function<bool(const std::string &)> &heldBack = {}, DeleteHost *host = nullptr);
 

@@ -7,6 +7,7 @@
 #include "common/command_line.h"
 #include "common/game_folder.h"
 #include "common/server_names.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -39,11 +40,23 @@ std::string FolderCleaner::alias(const std::string &serverKey) const
     return ServerFilesAlias(ini, serverKey);
 }
 
+bool FolderCleaner::folderStays() const
+{
+    return m_folder && m_folder->isAt(GameFolder);
+}
+
 void FolderCleaner::RefreshCharacters(int index)
 {
     m_characters = {};
-    if (folderUsable())
-        m_characters = ListCharacters(GameFolder, iniPath());
+    m_folder.reset();
+    if (folderUsable()) {
+        auto folder = std::make_shared<const platform::FolderHandle>(GameFolder);
+        if (folder->isOpen()) {
+            const platform::IniFile ini(iniPath());
+            m_characters = ListCharacters(*folder, ini, m_pump.pace());
+            m_folder = std::move(folder);
+        }
+    }
     selectCharacter(index);
 }
 
@@ -55,13 +68,16 @@ void FolderCleaner::selectCharacter(int index)
 
 void FolderCleaner::refreshFiles()
 {
-    m_files.clear();
+    m_files = std::make_shared<const std::vector<std::string>>();
     m_mergeShown = false;
     const Character *selected = character();
-    if (!selected || !folderUsable())
+    if (!selected || !m_folder || !folderUsable())
         return;
-    m_files = ListCharacterFiles(GameFolder, *selected, alias(selected->server));
-    m_mergeShown = HasOldLogs(selected->server, m_files);
+    const platform::IniFile ini(iniPath());
+    m_files = std::make_shared<const std::vector<std::string>>(ListCharacterFiles(*m_folder, *selected,
+        ServerFilesAlias(ini, selected->server), ini, m_characters.characters, m_pump.pace())
+                                                                   .value_or(std::vector<std::string> {}));
+    m_mergeShown = HasOldLogs(selected->server, *m_files);
 }
 
 const Character *FolderCleaner::character() const
@@ -84,13 +100,14 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
     result.deleteAllHint = "Delete all files for " + shownName + " on " + shownServer;
     result.deleteAllCaption
         = "Delete &all files for " + captionLiteral(shownName) + " on " + captionLiteral(shownServer);
-    if (fileIndex < 0 || fileIndex >= int(m_files.size())) {
-        if (!m_files.empty())
+    const std::vector<std::string> &files = *m_files;
+    if (fileIndex < 0 || fileIndex >= int(files.size())) {
+        if (!files.empty())
             result.text = OverviewText(shownName, shownServer, IsIntegerText(serverKey), m_mergeShown);
         result.deleteCaption = "&Delete file";
         return result;
     }
-    const std::string &file = m_files[std::size_t(fileIndex)];
+    const std::string &file = files[std::size_t(fileIndex)];
     const std::string shownFile = DisplayName(file);
     result.deleteHint = "Delete file " + shownFile;
     result.deleteCaption = "&Delete file " + captionLiteral(shownFile);
@@ -104,25 +121,36 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
 
 std::string FolderCleaner::filePath(int fileIndex) const
 {
-    return GameFolder + m_files.at(std::size_t(fileIndex));
+    return GameFolder + m_files->at(std::size_t(fileIndex));
 }
 
 DeleteOutcome FolderCleaner::deleteFile(int fileIndex) const
 {
-    if (!folderUsable() || fileIndex < 0 || fileIndex >= int(m_files.size()))
+    if (fileIndex < 0 || fileIndex >= int(m_files->size()))
         return { false, "no file of a game folder is selected" };
-    return DeleteGameFile(filePath(fileIndex));
+    if (!folderStays()) {
+        DeleteOutcome outcome { false, FolderChangedReason };
+        outcome.folderChanged = true;
+        return outcome;
+    }
+    if (!folderUsable()) {
+        DeleteOutcome outcome { false, "the folder is no longer a valid game folder" };
+        outcome.folderInvalid = true;
+        return outcome;
+    }
+    return DeleteGameFile(*m_folder, (*m_files)[std::size_t(fileIndex)]);
 }
 
 DeleteReport FolderCleaner::deleteAll(DeleteHost *host) const
 {
     DeleteReport report;
-    if (!folderUsable()) {
+    // A folder moved away or replaced is said as such, whatever is at its path now.
+    if ((!m_folder || m_folder->isAt(GameFolder)) && !folderUsable()) {
         report.gameFolderInvalid = true;
         return report;
     }
     const Character *selected = character();
-    if (!selected)
+    if (!selected || !m_folder)
         return report;
     // The files that put the character in the list go last.
     const std::string key = selected->key();
@@ -130,11 +158,18 @@ DeleteReport FolderCleaner::deleteAll(DeleteHost *host) const
     const auto namesCharacter = [&](const std::string &name) {
         return IsOptionFileName(name) && platform::sameText(CharacterKey(ini, name), key);
     };
-    // The host lets the window work meanwhile: the names deleted are the ones listed now, whatever
-    // it does to the lists.
-    const std::vector<std::string> files = m_files;
-    const std::string folder = GameFolder;
-    return DeleteListedFiles(folder, files, namesCharacter, host);
+    // The host lets the window work meanwhile: the names deleted are the ones listed now, in the
+    // folder listed, whatever it does to the lists.
+    const std::shared_ptr<const platform::FolderHandle> folder = m_folder;
+    const std::shared_ptr<const std::vector<std::string>> files = m_files;
+    const std::string gameFolder = GameFolder;
+    const Relist relist
+        = [folder, character = *selected, alias = ServerFilesAlias(ini, selected->server),
+              characters = m_characters.characters, iniPath = iniPath()](const std::function<void()> &pace) {
+              const platform::IniFile kestrum(iniPath);
+              return ListCharacterFiles(*folder, character, alias, kestrum, characters, pace);
+          };
+    return DeleteListedFiles(*folder, gameFolder, *files, namesCharacter, host, relist);
 }
 
 std::string FolderCleaner::deleteAllQuestion() const
@@ -156,8 +191,8 @@ std::vector<std::string> FolderCleaner::characterEntries() const
 std::vector<std::string> FolderCleaner::shownFiles() const
 {
     std::vector<std::string> shown;
-    shown.reserve(m_files.size());
-    for (const std::string &name : m_files)
+    shown.reserve(m_files->size());
+    for (const std::string &name : *m_files)
         shown.push_back(DisplayName(name));
     return shown;
 }

@@ -7,9 +7,14 @@
 #include "skorn/core/character_files.h"
 #include "skorn/core/deletion.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+class FolderHandle;
+}
 
 namespace skorn {
 
@@ -34,19 +39,25 @@ public:
 
     bool folderUsable() const;
 
-    // Rebuilds the character list, selects entry index when it exists (else nothing), and lists
-    // the selected character's files.
+    // Called now and then while a large folder is listed, to let the window handle its events.
+    void setEventPump(EventPump pump) { m_pump = std::move(pump); }
+    EventPump &eventPump() { return m_pump; }
+
+    // Opens the game folder, rebuilds the character list from it, selects entry index when it
+    // exists (else nothing), and lists the selected character's files. The folder stays open with
+    // the lists: whatever is listed later and deleted is in that folder, and nothing is deleted
+    // once the game folder's path leads elsewhere.
     void RefreshCharacters(int index);
     // Selects character index (-1 or out of range: none) and lists its files.
     void selectCharacter(int index);
-    // Lists the selected character's files again.
+    // Lists the selected character's files again, in the folder the character list came from.
     void refreshFiles();
 
     const std::vector<std::string> &optionFiles() const { return m_characters.optionFiles; }
     const std::vector<Character> &characters() const { return m_characters.characters; }
     int selectedCharacter() const { return m_selected; }
     const Character *character() const;
-    const std::vector<std::string> &files() const { return m_files; }
+    const std::vector<std::string> &files() const { return *m_files; }
     bool mergeShown() const { return m_mergeShown; }
     // The entries of the character list and the names of the file list as shown (DisplayName);
     // the lists are shown by position, so what is deleted is always the listed bytes.
@@ -58,9 +69,13 @@ public:
     FileListExplanation explain(int fileIndex);
 
     std::string filePath(int fileIndex) const;
+    // Deletes the listed file in the folder listed; nothing when the game folder's path leads
+    // elsewhere now or it is no longer a valid game folder.
     DeleteOutcome deleteFile(int fileIndex) const;
-    // Deletes exactly the listed files, each once, the character's own option files last and only
-    // when every other file went. Tries nothing when the folder is no longer a valid game folder.
+    // Deletes exactly the listed files, each once, in the folder listed, the character's own
+    // option files last and only when every other file went and no other file of the character
+    // came meanwhile. Tries nothing when the folder is no longer a valid game folder, and nothing
+    // more once the game folder's path leads elsewhere.
     DeleteReport deleteAll(DeleteHost *host = nullptr) const;
     // The question before Delete All, with the name and server as they stand.
     std::string deleteAllQuestion() const;
@@ -73,9 +88,16 @@ private:
     std::string iniPath() const { return ProgramFolder + "Kestrum.ini"; }
     std::string alias(const std::string &serverKey) const;
 
+    // True when the folder listed is still the one at the game folder's path.
+    bool folderStays() const;
+
+    std::shared_ptr<const platform::FolderHandle> m_folder; // the folder the lists came from
+    EventPump m_pump;
     CharacterList m_characters;
     int m_selected = -1;
-    std::vector<std::string> m_files;
+    // Shared with a Delete All that runs, which deletes the names listed when it began.
+    std::shared_ptr<const std::vector<std::string>> m_files
+        = std::make_shared<const std::vector<std::string>>();
     bool m_mergeShown = false;
 };
 

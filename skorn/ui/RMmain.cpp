@@ -40,10 +40,17 @@ TfMain::TfMain(const std::string &programFile, QWidget *parent)
 {
     createComponents();
     connectHandlers();
+    // A folder of many thousands of files takes a while to list: the window keeps working.
+    setEventInterval(std::chrono::milliseconds(30));
     FormCreate();
 }
 
 TfMain::~TfMain() = default;
+
+void TfMain::setEventInterval(std::chrono::nanoseconds interval)
+{
+    cleaner.setEventPump(EventPump([this] { letEventsIn(); }, interval));
+}
 
 void TfMain::connectHandlers()
 {
@@ -187,11 +194,13 @@ void TfMain::bExitClick()
 void TfMain::closeEvent(QCloseEvent *event)
 {
     // Delete All runs inside a handler: it stops after the file at hand and closes the window then.
-    if (m_deleting) {
+    // The lists being built are finished first.
+    if (m_deleting || m_listing) {
         m_closeRequested = true;
         event->ignore();
         return;
     }
+    m_closeRequested = false;
     event->accept();
     FormClose();
 }

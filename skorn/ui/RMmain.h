@@ -6,6 +6,7 @@
 
 #include "skorn/core/folder_cleaner.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <exception>
@@ -85,6 +86,9 @@ public:
     std::string statusText() const;
     // True while Delete All runs.
     bool deleting() const { return m_deleting; }
+    // How long a long listing may go before the window handles its events (30 ms; zero: at every
+    // step, as the tests check what the window does meanwhile).
+    void setEventInterval(std::chrono::nanoseconds interval);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,6 +105,11 @@ private:
     void showCharacterFiles();
     // Fills cList from the cleaner with nothing selected, then explains.
     void showFiles();
+    // Fills a file list with the names shown for names, letting the window work meanwhile.
+    void fillList(QListWidget *list, const std::vector<std::string> &names);
+    // Lets the window handle its events during a long listing, its controls off meanwhile.
+    void letEventsIn();
+    struct Listing;
     // The controls that start work or change the lists, off while Delete All runs.
     void setControlsEnabled(bool enabled);
 
@@ -115,6 +124,9 @@ private:
     bool m_activationScheduled = false;
     bool m_setUpRunning = false;
     bool m_deleting = false;
+    bool m_listing = false; // the lists are being built
+    bool m_listingPaused = false; // and the window handled its events meanwhile
+    QPointer<QWidget> m_focusBeforeListing;
     bool m_closeRequested = false;
     // What the game-folder search put on the status bar; shown again once a later action went well.
     std::string m_folderStatus;

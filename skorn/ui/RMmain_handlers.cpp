@@ -11,6 +11,7 @@
 #include "platform/ui/message_boxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -22,23 +23,80 @@
 
 namespace skorn {
 
+// While the lists are built the window may handle its events (letEventsIn); its controls are off
+// then, so that nothing changes the lists meanwhile, and a close waits for the end.
+struct TfMain::Listing
+{
+    TfMain &window;
+    const bool outer;
+
+    explicit Listing(TfMain &w)
+        : window(w)
+        , outer(w.m_listing)
+    {
+        window.m_listing = true;
+    }
+    ~Listing()
+    {
+        if (outer)
+            return;
+        window.m_listing = false;
+        if (window.m_listingPaused) {
+            window.m_listingPaused = false;
+            if (!window.m_deleting) {
+                window.setControlsEnabled(true);
+                if (window.m_focusBeforeListing && window.m_focusBeforeListing->isEnabled())
+                    window.m_focusBeforeListing->setFocus();
+            }
+        }
+        if (window.m_closeRequested && !window.m_deleting)
+            QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    }
+    Listing(const Listing &) = delete;
+    Listing &operator=(const Listing &) = delete;
+};
+
+void TfMain::letEventsIn()
+{
+    if (!m_deleting && !m_listingPaused) {
+        m_listingPaused = true;
+        m_focusBeforeListing = QApplication::focusWidget();
+        setControlsEnabled(false);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TfMain::fillList(QListWidget *list, const std::vector<std::string> &names)
+{
+    EventPump &pump = cleaner.eventPump();
+    const QSignalBlocker blockList(list);
+    list->clear();
+    QStringList shown;
+    shown.reserve(qsizetype(names.size()));
+    for (const std::string &name : names) {
+        shown.append(platform::fromFileName(DisplayName(name)));
+        pump();
+    }
+    // In parts, so that a long list lets the window work in between.
+    constexpr qsizetype Part = 4096;
+    for (qsizetype at = 0; at < shown.size(); at += Part) {
+        list->addItems(shown.mid(at, Part));
+        pump();
+    }
+}
+
 void TfMain::RefreshCharacters(int index)
 {
+    const Listing listing(*this);
     cleaner.RefreshCharacters(index);
-    {
-        const QSignalBlocker blockFiles(cFiles);
-        cFiles->clear();
-        QStringList names;
-        names.reserve(qsizetype(cleaner.optionFiles().size()));
-        for (const std::string &name : cleaner.optionFiles())
-            names.append(platform::fromFileName(DisplayName(name)));
-        cFiles->addItems(names);
-    }
+    fillList(cFiles, cleaner.optionFiles());
     {
         const QSignalBlocker blockCharacters(cChar);
         cChar->clear();
-        for (const std::string &entry : cleaner.characterEntries())
+        for (const std::string &entry : cleaner.characterEntries()) {
             cChar->addItem(platform::fromFileName(entry));
+            cleaner.eventPump()();
+        }
         cChar->setCurrentIndex(cleaner.selectedCharacter());
     }
     // As cCharChange, without listing the files the cleaner has just listed.
@@ -47,6 +105,7 @@ void TfMain::RefreshCharacters(int index)
 
 void TfMain::cCharChange()
 {
+    const Listing listing(*this);
     cleaner.selectCharacter(cChar->currentIndex());
     showCharacterFiles();
 }
@@ -59,14 +118,10 @@ void TfMain::showCharacterFiles()
 
 void TfMain::showFiles()
 {
+    const Listing listing(*this);
+    fillList(cList, cleaner.files());
     {
         const QSignalBlocker blockList(cList);
-        cList->clear();
-        QStringList names;
-        names.reserve(qsizetype(cleaner.files().size()));
-        for (const std::string &name : cleaner.shownFiles())
-            names.append(platform::fromFileName(name));
-        cList->addItems(names);
         cList->setCurrentRow(-1);
         cList->clearSelection();
     }
@@ -113,12 +168,14 @@ void TfMain::bDelClick()
                                                  : boxes.askError(this, QStringLiteral("Error"), text);
     if (!yes)
         return;
-    // The folder may have stopped being a game folder while the question was open.
-    const bool folderUsable = cleaner.folderUsable();
-    const DeleteOutcome outcome = folderUsable ? cleaner.deleteFile(row) : DeleteOutcome();
+    // The folder may have stopped being a game folder, or been moved or replaced, while the
+    // question was open.
+    const DeleteOutcome outcome = cleaner.deleteFile(row);
     // The lists show what is there now, whatever became of the file.
     RefreshCharacters(cChar->currentIndex());
-    if (!folderUsable) {
+    if (m_closeRequested)
+        return;
+    if (outcome.folderInvalid) {
         setStatus(InvalidGameFolderError);
         ShowError(InvalidGameFolderError);
     } else if (!outcome.deleted) {
@@ -170,6 +227,8 @@ void TfMain::bDelAllClick()
         return;
     }
     RefreshCharacters(cChar->currentIndex());
+    if (m_closeRequested)
+        return;
     const DeleteAllResult result = DeleteAllMessages(report);
     setStatus(result.status);
     if (!result.error.empty())
@@ -214,6 +273,7 @@ void TfMain::bMergeClick()
         setStatus(" ERROR: " + failure);
         ShowError(failure);
     }
+    const Listing listing(*this);
     cleaner.refreshFiles();
     // The overview speaks of old logs exactly while Merge is offered.
     bMerge->setVisible(cleaner.mergeShown());

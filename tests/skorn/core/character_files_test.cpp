@@ -2,12 +2,15 @@
 #include "skorn/core/display_name.h"
 #include "skorn/core/folder_cleaner.h"
 
+#include "platform/ini_file.h"
+
 #include "skorn_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 using namespace skorn;
 using namespace skorn_tests;
@@ -305,4 +308,87 @@ TEST(CharacterList, CharacterEntriesAreShownEscaped)
     EXPECT_EQ(cleaner.deleteAllQuestion().rfind(
                   "WARNING: This will delete ALL files associated with character B\\xF6b on Tarew Marr!!", 0),
         0u);
+}
+
+// Xegony on the server tarew and Tarew on the server xegony: each of their files holds both keys,
+// one in the name-server order and one in the server-name order. The form of a file's name says
+// whose it is.
+TEST(CharacterFiles, TwoCharactersWhoseNameAndServerAreCrossedKeepTheirOwnFiles)
+{
+    SkornFixture f;
+    f.makeValidGame();
+    const Names xegony { "bzrlog_tarew_Xegony.txt", "CHAT_eqlog_Xegony_tarew.txt", "eqlog_Xegony_tarew.html",
+        "eqlog_Xegony_tarew.txt", "UI_Xegony_tarew.ini", "Xegony_tarew.ini" };
+    const Names tarew { "bzrlog_xegony_Tarew.txt", "CHAT_eqlog_Tarew_xegony.txt", "eqlog_Tarew_xegony.html",
+        "eqlog_Tarew_xegony.txt", "Tarew_xegony.ini", "Tarew_xegony.ini.bak", "UI_Tarew_xegony.ini" };
+    for (const Names *names : { &xegony, &tarew })
+        for (const std::string &name : *names)
+            writeFile(f.game.file(name), name);
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(keys(cleaner.characters()), (Names { "tarew_Xegony", "xegony_Tarew" }));
+    EXPECT_EQ(cleaner.files(), xegony);
+    cleaner.selectCharacter(1);
+    EXPECT_EQ(cleaner.files(), tarew);
+
+    // Delete All of each leaves the other's files byte for byte.
+    for (const int index : { 0, 1 }) {
+        SkornFixture g;
+        g.makeValidGame();
+        for (const Names *names : { &xegony, &tarew })
+            for (const std::string &name : *names)
+                writeFile(g.game.file(name), name);
+        auto before = g.snapshot();
+        FolderCleaner other;
+        other.GameFolder = g.game.folder();
+        other.ProgramFolder = g.program.folder();
+        other.RefreshCharacters(index);
+        const DeleteReport report = other.deleteAll();
+        EXPECT_EQ(report.deleted, int((index == 0 ? xegony : tarew).size())) << index;
+        for (const std::string &name : index == 0 ? xegony : tarew)
+            before.erase(name);
+        EXPECT_EQ(g.snapshot(), before) << index;
+    }
+}
+
+TEST(CharacterFiles, AFileOfACharacterNotInTheListStaysListed)
+{
+    // Without the other character in the list, the file is the selected one's as before.
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "Xegony_tarew.ini", "UI_Tarew_xegony.ini" });
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    EXPECT_EQ(cleaner.files(), (Names { "UI_Tarew_xegony.ini", "Xegony_tarew.ini" }));
+}
+
+TEST(CharacterFiles, OwnKeyOfAFileName)
+{
+    SkornFixture f("[ServerNumbers]\r\n12=tarew\r\n");
+    const platform::IniFile ini(f.program.file("Kestrum.ini"));
+    const std::pair<const char *, const char *> cases[] = {
+        { "Bob_tarew.ini", "tarew_Bob" },
+        { "Bob_tarew.opt", "tarew_Bob" },
+        { "Bob_12.ini", "tarew_Bob" },
+        { "UI_Bob_tarew.ini", "tarew_Bob" },
+        { "bzr_Bob_tarew.INI", "tarew_Bob" },
+        { "eqlog_Bob_tarew.txt", "tarew_Bob" },
+        { "EQLOG_Bob_12.TXT", "tarew_Bob" },
+        { "bzrlog_tarew_Bob.txt", "tarew_Bob" },
+        { "eqlog_Bob_tarew.html", "tarew_Bob" },
+        { "OLDLOG_eqlog_Bob_tarew.txt", "tarew_Bob" },
+        { "eqlog_Bob_tarew_old.html", "" },
+        { "eqlog_Bob_tarew.txt.1", "" },
+        { "eqlog_Bob.txt", "" },
+        { "eqlog_Bob_x.y.txt", "" },
+        { "bzrlog_Bob.txt", "" },
+        { "eqlog_eqclient_tarew.txt", "" },
+        { "notes_Bob_tarew.txt", "" },
+    };
+    for (const auto &[name, key] : cases)
+        EXPECT_EQ(OwnCharacterKey(ini, name), key) << name;
 }

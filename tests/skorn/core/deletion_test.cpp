@@ -2,14 +2,18 @@
 #include "skorn/core/folder_cleaner.h"
 
 #include "common/command_line.h"
+#include "platform/files.h"
 
 #include "skorn_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace skorn;
 using namespace skorn_tests;
@@ -199,14 +203,118 @@ TEST_F(DeletionTest, AStopLeavesTheRestAndTheOptionFile)
     EXPECT_TRUE(exists("UI_Bob_tarew.ini"));
 }
 
-TEST_F(DeletionTest, FileGoneMeanwhileIsReported)
+// Another program removes listed files while Delete All runs: they are gone, as asked, so nothing
+// failed and the option file goes too.
+TEST_F(DeletionTest, FilesAlreadyGoneCountAsDeleted)
 {
     f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt" });
+    for (int i = 0; i < 20; ++i)
+        writeFile(f.game.file("eqlog_Bob_tarew.txt." + std::to_string(100 + i)), "x");
     cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.files().size(), 22u);
+
+    // Gone before Delete: deleted.
     std::filesystem::remove(f.game.file("eqlog_Bob_tarew.txt"));
-    const DeleteOutcome outcome = cleaner.deleteFile(1);
-    EXPECT_FALSE(outcome.deleted);
-    EXPECT_EQ(outcome.reason, "the file no longer exists");
+    const DeleteOutcome outcome = cleaner.deleteFile(int(cleaner.files().size()) - 1);
+    EXPECT_TRUE(outcome.deleted) << outcome.reason;
+
+    // Half of the rest go meanwhile, from another program.
+    class RemovingHost : public DeleteHost
+    {
+    public:
+        explicit RemovingHost(const testing_support::TempFolder &game)
+            : m_game(game)
+        { }
+        void progress(int done, int) override
+        {
+            if (done != 1)
+                return;
+            for (int i = 10; i < 20; ++i)
+                std::filesystem::remove(m_game.file("eqlog_Bob_tarew.txt." + std::to_string(100 + i)));
+        }
+
+    private:
+        const testing_support::TempFolder &m_game;
+    } host(f.game);
+    const DeleteReport report = cleaner.deleteAll(&host);
+    EXPECT_EQ(report.listed, 22);
+    EXPECT_EQ(report.deleted, 22);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_TRUE(report.kept.empty());
+    EXPECT_FALSE(exists("Bob_tarew.ini"));
+    const DeleteAllResult shown = DeleteAllMessages(report);
+    EXPECT_EQ(shown.status, " 22 of 22 files deleted.");
+    EXPECT_TRUE(shown.error.empty());
+}
+
+namespace {
+
+// Runs a step at one progress call: done is the number of files handled when it is called.
+class HookHost : public DeleteHost
+{
+public:
+    HookHost(int at, std::function<void()> step)
+        : m_at(at)
+        , m_step(std::move(step))
+    { }
+    void progress(int done, int) override
+    {
+        if (done == m_at && m_step)
+            std::exchange(m_step, nullptr)();
+    }
+
+private:
+    int m_at;
+    std::function<void()> m_step;
+};
+
+} // namespace
+
+// A file of the character that comes while Delete All runs (the game writes a log, a program makes
+// a copy) would be left to no character once the option file went: the option file stays, and the
+// new files are named.
+TEST_F(DeletionTest, AFileThatCameMeanwhileKeepsTheOptionFile)
+{
+    f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini", "bzrlog_tarew_Bob.txt",
+        "Ann_tarew.ini" });
+    cleaner.RefreshCharacters(1);
+    ASSERT_EQ(cleaner.character()->key(), "tarew_Bob");
+    ASSERT_EQ(cleaner.files(),
+        (Names { "Bob_tarew.ini", "bzrlog_tarew_Bob.txt", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini" }));
+    // After the second file: a new name, and a name deleted already that is written again.
+    HookHost host(2, [&] {
+        writeFile(f.game.file("CHAT_eqlog_Bob_tarew.txt"), "new");
+        writeFile(f.game.file("bzrlog_tarew_Bob.txt"), "again");
+        writeFile(f.game.file("Ann_tarew.ini.bak"), "not Bob's");
+    });
+    const DeleteReport report = cleaner.deleteAll(&host);
+    EXPECT_EQ(report.deleted, 3);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(report.appearedCount, 2);
+    EXPECT_EQ(report.appeared, (Names { "bzrlog_tarew_Bob.txt", "CHAT_eqlog_Bob_tarew.txt" }));
+    EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini" }));
+    EXPECT_TRUE(exists("Bob_tarew.ini"));
+    const DeleteAllResult shown = DeleteAllMessages(report);
+    EXPECT_EQ(shown.status, " ERROR: 3 of 4 files deleted; 2 new files appeared while deleting.");
+    EXPECT_EQ(shown.error,
+        "3 of 4 files deleted.\n\n2 new files appeared while deleting:\nbzrlog_tarew_Bob.txt\n"
+        "CHAT_eqlog_Bob_tarew.txt\n\nBob_tarew.ini was kept, so that the character and its remaining files "
+        "stay listed.");
+    // Bob is still listed, with the new files.
+    cleaner.RefreshCharacters(1);
+    ASSERT_NE(cleaner.character(), nullptr);
+    EXPECT_EQ(cleaner.character()->key(), "tarew_Bob");
+    EXPECT_EQ(cleaner.files().size(), 3u);
+
+    // One file, said as one.
+    DeleteReport one;
+    one.listed = 2;
+    one.deleted = 1;
+    one.appearedCount = 1;
+    one.appeared = { "eqlog_Bob_tarew.txt" };
+    one.kept = { "Bob_tarew.ini" };
+    EXPECT_EQ(
+        DeleteAllMessages(one).status, " ERROR: 1 of 2 files deleted; 1 new file appeared while deleting.");
 }
 
 TEST_F(DeletionTest, EachListedNameIsDeletedOnce)
@@ -294,4 +402,137 @@ TEST_F(DeletionTest, ALinkIsDeletedNeverWhatItLeadsTo)
         }
         std::filesystem::remove(link);
     }
+}
+
+namespace {
+
+enum class Swap {
+    LinkToBackup, // mv EQ EQ.old && ln -s EQ-backup EQ
+    RenamedAway, // mv EQ EQ.old
+    BackupRenamedIn, // mv EQ EQ.old && mv EQ-backup EQ
+};
+
+struct SwapCase
+{
+    const char *label;
+    bool all; // Delete All, else Delete of one file
+    bool midRun; // the swap after the first file of Delete All, else while the question is open
+    Swap swap;
+};
+
+const SwapCase SwapCases[] = {
+    { "DeleteLink", false, false, Swap::LinkToBackup },
+    { "DeleteRename", false, false, Swap::RenamedAway },
+    { "DeleteBackupIn", false, false, Swap::BackupRenamedIn },
+    { "DeleteAllLink", true, false, Swap::LinkToBackup },
+    { "DeleteAllRename", true, false, Swap::RenamedAway },
+    { "DeleteAllBackupIn", true, false, Swap::BackupRenamedIn },
+    { "DeleteAllMidRunLink", true, true, Swap::LinkToBackup },
+    { "DeleteAllMidRunRename", true, true, Swap::RenamedAway },
+    { "DeleteAllMidRunBackupIn", true, true, Swap::BackupRenamedIn },
+};
+
+void PrintTo(const SwapCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+std::map<std::string, std::string> folderSnapshot(const std::string &folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
+class SwappedFolderTest : public testing::TestWithParam<SwapCase>
+{
+};
+
+} // namespace
+
+// The game folder and a copy of it beside it; the game folder's path is made to lead elsewhere
+// between listing and deleting. Nothing of the copy is ever deleted, and nothing more of the game
+// folder once its path leads elsewhere.
+TEST_P(SwappedFolderTest, NothingIsDeletedOnceThePathLeadsElsewhere)
+{
+    const SwapCase &c = GetParam();
+    SkornFixture f;
+    const std::string eq = f.game.file("EQ");
+    const std::string old = f.game.file("EQ.old");
+    const std::string backup = f.game.file("EQ-backup");
+    for (const std::string &folder : { eq, backup }) {
+        std::filesystem::create_directory(folder);
+        for (const char *name : { "EverQuest.exe", "eqclient.ini", "Bob_tarew.ini", "bzrlog_tarew_Bob.txt",
+                 "eqlog_Bob_tarew.html", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini" })
+            writeFile(folder + "/" + name, folder + name);
+    }
+    const auto eqBefore = folderSnapshot(eq);
+    const auto backupBefore = folderSnapshot(backup);
+    FolderCleaner cleaner;
+    cleaner.GameFolder = eq + "/";
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.files().size(), 5u);
+
+    const auto swap = [&] {
+        std::filesystem::rename(eq, old);
+        if (c.swap == Swap::LinkToBackup)
+            std::filesystem::create_directory_symlink(backup, eq);
+        else if (c.swap == Swap::BackupRenamedIn)
+            std::filesystem::rename(backup, eq);
+    };
+    const std::string backupNow = c.swap == Swap::BackupRenamedIn ? eq : backup;
+    const std::string changed = "the game folder has changed since it was listed (it was moved or replaced)";
+    if (!c.all) {
+        swap();
+        const DeleteOutcome outcome = cleaner.deleteFile(3);
+        EXPECT_FALSE(outcome.deleted);
+        EXPECT_TRUE(outcome.folderChanged);
+        EXPECT_EQ(outcome.reason, changed);
+        EXPECT_EQ(DeleteFailure(cleaner.filePath(3), outcome.reason),
+            "Unable to delete " + eq + "/eqlog_Bob_tarew.txt: " + changed + ".");
+        EXPECT_EQ(folderSnapshot(old), eqBefore);
+    } else {
+        HookHost host(c.midRun ? 1 : 0, swap);
+        const DeleteReport report = cleaner.deleteAll(&host);
+        EXPECT_TRUE(report.folderChanged);
+        EXPECT_EQ(report.failed, 0);
+        EXPECT_EQ(report.deleted, c.midRun ? 1 : 0);
+        auto left = eqBefore;
+        if (c.midRun)
+            left.erase("bzrlog_tarew_Bob.txt"); // the first file, before the swap
+        EXPECT_EQ(folderSnapshot(old), left);
+        const std::string count = c.midRun ? "1 of 5" : "0 of 5";
+        const DeleteAllResult shown = DeleteAllMessages(report);
+        EXPECT_EQ(shown.status,
+            " ERROR: " + count + " files deleted; the game folder has changed since it was listed.");
+        EXPECT_EQ(shown.error,
+            count
+                + " files deleted.\n\nThe game folder has changed since it was listed (it was moved or "
+                  "replaced), so nothing more was deleted.");
+    }
+    EXPECT_EQ(folderSnapshot(backupNow), backupBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedFolderTest, testing::ValuesIn(SwapCases),
+    [](const testing::TestParamInfo<SwapCase> &param) { return std::string(param.param.label); });
+
+// The names deleted are entries of the folder listed, never paths that lead out of it.
+TEST_F(DeletionTest, OnlyPlainNamesOfTheFolderAreDeleted)
+{
+    testing_support::TempFolder outside;
+    writeFile(outside.file("keep.txt"), "outside");
+    std::filesystem::create_directory(f.game.file("sub"));
+    writeFile(f.game.file("sub/keep.txt"), "inside");
+    const std::string up = "../" + std::filesystem::path(outside.path()).filename().string() + "/keep.txt";
+    const platform::FolderHandle folder(f.game.path());
+    ASSERT_TRUE(folder.isOpen());
+    for (const std::string &name : { up, std::string("sub/keep.txt"), std::string(""), std::string("."),
+             std::string(".."), std::string("sub") }) {
+        const DeleteOutcome outcome = DeleteGameFile(folder, name);
+        EXPECT_FALSE(outcome.deleted) << name;
+    }
+    EXPECT_EQ(readFile(outside.file("keep.txt")), "outside");
+    EXPECT_EQ(readFile(f.game.file("sub/keep.txt")), "inside");
 }

@@ -19,6 +19,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <utility>
+
 using namespace skorn_ui_tests;
 using Kind = FakeMessageBoxes::Kind;
 
@@ -38,6 +43,9 @@ private slots:
     void laterDeleteClearsAnError();
     void folderNoLongerValidIsSaid();
     void namesAreShownEscapedAndDeletedByTheirBytes();
+    void deletesStayInTheFolderListed_data();
+    void deletesStayInTheFolderListed();
+    void listingLetsTheWindowWorkWithItsControlsOff();
     void mendrelGetsTheCommandLine();
     void mendrelThatCannotStartIsReported();
 };
@@ -344,6 +352,147 @@ void DeleteTest::namesAreShownEscapedAndDeletedByTheirBytes()
     QVERIFY(!std::filesystem::exists(f.game.file("x\xFE_Bob_tarew.txt")));
     QCOMPARE(readFile(f.game.file("x\xFF_Bob_tarew.txt")), std::string("ff"));
     QVERIFY(!f.files().contains(QStringLiteral("x\\xFE_Bob_tarew.txt")));
+}
+
+namespace {
+
+// Answers as the fake does, after doing something while the question is open.
+class BoxesWithAStep : public FakeMessageBoxes
+{
+public:
+    std::function<void()> whileAsked;
+
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override
+    {
+        step();
+        return FakeMessageBoxes::confirm(parent, title, text);
+    }
+    bool askWarning(QWidget *parent, const QString &title, const QString &text) override
+    {
+        step();
+        return FakeMessageBoxes::askWarning(parent, title, text);
+    }
+    bool askError(QWidget *parent, const QString &title, const QString &text) override
+    {
+        step();
+        return FakeMessageBoxes::askError(parent, title, text);
+    }
+
+private:
+    void step()
+    {
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
+    }
+};
+
+std::map<std::string, std::string> folderSnapshot(const std::string &folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = readFile(entry.path().string());
+    return files;
+}
+
+// Puts the game folder back at its path at the end, whatever the test did to it.
+struct FolderPutBack
+{
+    std::string path;
+    std::string moved;
+    ~FolderPutBack()
+    {
+        std::error_code error;
+        if (std::filesystem::is_symlink(path, error))
+            std::filesystem::remove(path, error);
+        if (!std::filesystem::exists(path, error) && std::filesystem::exists(moved, error))
+            std::filesystem::rename(moved, path, error);
+    }
+};
+
+} // namespace
+
+void DeleteTest::deletesStayInTheFolderListed_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("delete, a link to a copy put at the path") << false << true;
+    QTest::newRow("delete, the folder renamed") << false << false;
+    QTest::newRow("delete all, a link to a copy put at the path") << true << true;
+    QTest::newRow("delete all, the folder renamed") << true << false;
+}
+
+// The game folder is renamed (and a link to a copy of it put at its path) while the question is
+// open: nothing is deleted, in either folder, and the message says why.
+void DeleteTest::deletesStayInTheFolderListed()
+{
+    QFETCH(bool, all);
+    QFETCH(bool, link);
+    WindowFixture f;
+    TempFolder backup;
+    std::filesystem::copy(f.game.path(), backup.path(), std::filesystem::copy_options::recursive);
+    const FolderPutBack putBack { f.game.path(), f.game.path() + ".old" };
+    const auto gameBefore = f.snapshot();
+    const auto backupBefore = folderSnapshot(backup.path());
+    skorn::TfMain &w = f.start();
+    BoxesWithAStep boxes;
+    boxes.setDefaultAnswer(true);
+    boxes.whileAsked = [&] {
+        std::filesystem::rename(putBack.path, putBack.moved);
+        if (link)
+            std::filesystem::create_directory_symlink(backup.path(), putBack.path);
+    };
+    const QString changed
+        = QStringLiteral("the game folder has changed since it was listed (it was moved or replaced)");
+    if (all) {
+        w.bDelAll->click();
+        QCOMPARE(f.status(),
+            QStringLiteral(" ERROR: 0 of 8 files deleted; the game folder has changed since it was listed."));
+        const auto errors = boxes.callsOf(Kind::Error);
+        QCOMPARE(errors.size(), std::size_t(1));
+        QCOMPARE(errors.front().text,
+            QStringLiteral(
+                "0 of 8 files deleted.\n\nThe game folder has changed since it was listed (it was moved or "
+                "replaced), so nothing more was deleted."));
+    } else {
+        f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
+        w.bDel->click();
+        const QString failure
+            = QString::fromStdString("Unable to delete " + f.game.file("eqlog_Bob_tarew.html"))
+            + QStringLiteral(": ") + changed + QStringLiteral(".");
+        QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure);
+        const auto errors = boxes.callsOf(Kind::Error);
+        QCOMPARE(errors.size(), std::size_t(1));
+        QCOMPARE(errors.front().text, failure);
+    }
+    QCOMPARE(folderSnapshot(putBack.moved), gameBefore);
+    QCOMPARE(folderSnapshot(backup.path()), backupBefore);
+    // The lists show what the path leads to now.
+    QCOMPARE(f.files().size(), link ? 8 : 0);
+}
+
+// A listing that takes long lets the window handle its events, with every control off; a close
+// asked meanwhile closes the window once the lists are whole.
+void DeleteTest::listingLetsTheWindowWorkWithItsControlsOff()
+{
+    WindowFixture f;
+    skorn::TfMain &w = f.start();
+    w.setEventInterval(std::chrono::nanoseconds::zero());
+    bool ranWhileListing = false;
+    bool controlsOff = false;
+    QTimer::singleShot(0, &w, [&] {
+        ranWhileListing = true;
+        controlsOff = !w.cChar->isEnabled() && !w.cList->isEnabled() && !w.bDel->isEnabled()
+            && !w.bDelAll->isEnabled() && !w.bExit->isEnabled() && !w.bMerge->isEnabled();
+        w.close();
+    });
+    f.selectCharacter(QStringLiteral("tarew_Bobby"));
+    QVERIFY(ranWhileListing);
+    QVERIFY(controlsOff);
+    QCOMPARE(f.files(), QStringList({ "Bobby_tarew.ini", "bzrlog_tarew_Bobby.txt", "UI_Bobby_tarew.ini" }));
+    QCOMPARE(w.Label5->text(), QStringLiteral("3 files"));
+    QVERIFY(w.cChar->isEnabled());
+    QVERIFY(w.bDelAll->isEnabled());
+    QTRY_VERIFY(!w.isVisible());
 }
 
 void DeleteTest::mendrelGetsTheCommandLine()
