@@ -462,7 +462,10 @@ void DeleteTest::deletesStayInTheFolderListed()
         QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure);
         const auto errors = boxes.callsOf(Kind::Error);
         QCOMPARE(errors.size(), std::size_t(1));
-        QCOMPARE(errors.front().text, failure);
+        QCOMPARE(errors.front().text,
+            QString::fromStdString(
+                "EverQuest folder: " + f.game.folder() + "\n\nUnable to delete eqlog_Bob_tarew.html: ")
+                + changed + QStringLiteral("."));
     }
     QCOMPARE(folderSnapshot(putBack.moved), gameBefore);
     QCOMPARE(folderSnapshot(backup.path()), backupBefore);
