@@ -216,12 +216,13 @@ std::vector<std::string> listFiles(const std::string &folder, const std::string 
 
 bool copyFile(const std::string &source, const std::string &destination, bool failIfExists)
 {
-    const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is copied; a FIFO is refused without waiting for a writer.
+    const FileDescriptor input(openToRead(source, false));
     const int from = input.get();
     if (from < 0)
         return false;
     struct stat sourceInfo;
-    if (::fstat(from, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode))
+    if (::fstat(from, &sourceInfo) != 0)
         return false;
     struct stat targetInfo;
     if (::stat(destination.c_str(), &targetInfo) == 0) {

@@ -57,7 +57,8 @@ HiveStore::HiveStore(RootKey root)
 
 Hive HiveStore::load() const
 {
-    FileDescriptor file(::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file: a FIFO in its place is refused at once, not waited on.
+    FileDescriptor file(openToRead(m_fileName, false));
     if (file.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return Hive();

@@ -31,19 +31,44 @@ int openToReadThrough(const std::string &path, bool &regular, std::int64_t &size
 {
     regular = false;
     size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openToRead(path);
     if (fd < 0)
         return -1;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        errno = S_ISDIR(info.st_mode) ? EISDIR : error;
+        errno = error;
         return -1;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     regular = S_ISREG(info.st_mode);
     size = regular ? static_cast<std::int64_t>(info.st_size) : 0;
+    return fd;
+}
+
+int openToRead(const std::string &path, bool deviceAllowed)
+{
+    // Opened without blocking: a FIFO in the file's place would otherwise hold the open until some
+    // other program writes to it, and nothing could end the wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode)))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
     return fd;
 }
 

@@ -31,9 +31,14 @@ private:
 // Writes all of bytes, retrying short and interrupted writes.
 bool writeAll(int fd, std::string_view bytes);
 
-// Opens a file to be read once from start to end: a directory is refused, and the system is told
-// the file will be read in order. regular: whether it is a regular file (a pipe or a device is
-// read as it comes); size: its bytes then, else 0. -1 on failure, the reason in errno.
+// Opens a file to be read: a regular file, or a character device (/dev/null) when deviceAllowed.
+// Anything else is refused at once, without waiting on it: a FIFO (EINVAL), a socket (the open
+// fails), a folder (EISDIR). -1 on failure, the reason in errno.
+int openToRead(const std::string &path, bool deviceAllowed = true);
+
+// Opens a file to be read once from start to end, as openToRead does, and tells the system the
+// file will be read in order. regular: whether it is a regular file (a device is read as it
+// comes); size: its bytes then, else 0. -1 on failure, the reason in errno.
 int openToReadThrough(const std::string &path, bool &regular, std::int64_t &size);
 
 // Appends everything up to the end of the file to bytes, retrying interrupted reads.

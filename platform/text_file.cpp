@@ -24,7 +24,7 @@ IoError systemError(const std::string &path, int error)
 
 std::string readWholeFile(const std::string &path)
 {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(openToRead(path));
     if (fd.get() < 0)
         throw systemError(path, errno);
     std::string contents;

@@ -2,6 +2,7 @@
 
 #include "platform/display_name.h"
 #include "platform/posix_io.h"
+#include "platform/temp_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,10 +28,57 @@ bool writableTarget(mode_t mode)
     return S_ISREG(mode) || S_ISCHR(mode);
 }
 
+// Opens a file of the writer's own: created afresh (Fresh) or appended to (AppendOwn), never
+// through a link, never anything but a regular file.
+int openOwn(const std::string &path, TextWriter::Mode mode)
+{
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    if (mode == TextWriter::Mode::Fresh) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return -1;
+        flags |= O_EXCL;
+    } else {
+        flags |= O_APPEND;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+class TextWriter::Replacement
+{
+public:
+    explicit Replacement(const std::string &path)
+        : temp(path)
+    { }
+
+    TempFile temp;
+};
+
+TextWriter::TextWriter() = default;
 
 TextWriter::~TextWriter()
 {
+    if (m_replacement) {
+        discard();
+        return;
+    }
     try {
         close();
     } catch (const IoError &) {
@@ -40,7 +88,38 @@ TextWriter::~TextWriter()
 
 bool TextWriter::open(const std::string &path, Mode mode)
 {
-    close();
+    discard();
+    if (mode == Mode::Replace) {
+        struct stat earlier;
+        const bool exists = ::lstat(path.c_str(), &earlier) == 0;
+        if (!exists && errno != ENOENT)
+            return false;
+        if (exists && !S_ISREG(earlier.st_mode) && !S_ISLNK(earlier.st_mode)) {
+            errno = S_ISDIR(earlier.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+        auto replacement = std::make_unique<Replacement>(path);
+        if (!replacement->temp.create())
+            return false;
+        if (exists && S_ISREG(earlier.st_mode) && !replacement->temp.keepAttributes(earlier))
+            return false;
+        m_replacement = std::move(replacement);
+        m_fd = m_replacement->temp.fd();
+        m_path = path;
+        m_buffer.clear();
+        m_buffer.reserve(WriteBufferSize);
+        return true;
+    }
+    if (mode == Mode::Fresh || mode == Mode::AppendOwn) {
+        const int fd = openOwn(path, mode);
+        if (fd < 0)
+            return false;
+        m_fd = fd;
+        m_path = path;
+        m_buffer.clear();
+        m_buffer.reserve(WriteBufferSize);
+        return true;
+    }
     // Opened without blocking: a FIFO in the file's place would otherwise hold the open (and later
     // every write) until some other program reads it, and the run would never end.
     const int flags
@@ -105,6 +184,20 @@ void TextWriter::close()
 {
     if (m_fd < 0)
         return;
+    if (m_replacement) {
+        // The file beside the name goes away unless it is put in place whole.
+        try {
+            flush();
+        } catch (const IoError &) {
+            discard();
+            throw;
+        }
+        const std::unique_ptr<Replacement> replacement = std::move(m_replacement);
+        m_fd = -1;
+        if (!replacement->temp.commit(true))
+            throw systemError(m_path, errno);
+        return;
+    }
     const int fd = m_fd;
     try {
         flush();
@@ -116,6 +209,19 @@ void TextWriter::close()
     m_fd = -1;
     if (::close(fd) != 0)
         throw systemError(m_path, errno);
+}
+
+void TextWriter::discard()
+{
+    m_buffer.clear();
+    if (m_replacement) {
+        m_replacement.reset(); // removes the file beside the name and closes it
+        m_fd = -1;
+        return;
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 } // namespace platform

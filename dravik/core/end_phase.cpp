@@ -2,6 +2,7 @@
 
 #include "dravik/core/guild_roster.h"
 #include "dravik/core/html_report.h"
+#include "dravik/core/run_files.h"
 #include "dravik/core/run_state.h"
 #include "dravik/core/skill_maxima.h"
 #include "dravik/core/summary_record_writer.h"
@@ -93,6 +94,8 @@ void closeFiles(RunState &run)
     run.WorkingBackup.close();
     run.NewChat.close();
     run.NewLog.close();
+    if (!run.StopRequested)
+        run.Files.noteLogRead(run.Log);
     run.Log.close();
 }
 
@@ -126,7 +129,9 @@ void RunEndPhase(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome)
     run.host.factsChanged();
 
     steps.setSkillMaxima(run);
-    steps.importGuildRoster(run);
+    // A run that ended at a refused file never came to the guild and its roster.
+    if (!run.Files.refused)
+        steps.importGuildRoster(run);
 
     if (!run.StopRequested) {
         writeReportAndRecords(run, steps, outcome);
@@ -137,17 +142,20 @@ void RunEndPhase(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome)
     run.setTitle("Dravik");
 
     run.status.add(std::to_string(run.LinesRead) + " lines read");
-    if (!run.StopRequested && !run.options.xReadOnly()) {
-        run.status.add(std::to_string(run.LinesWritten) + " lines written");
-        run.status.add(std::to_string(run.ChatLinesWritten) + " chat lines appended");
-    }
 
+    // Closed before the counts are listed: lines that could not be written are not counted as
+    // written, nor lines of a file that was not put in place.
     closeFiles(run);
 
-    if (run.StopRequested || run.options.xReadOnly())
+    if (run.StopRequested || run.options.xReadOnly()) {
         run.Files.deleteWorkingFiles();
-    else
-        ReplaceFiles(run);
+    } else {
+        const Replaced replaced = ReplaceFiles(run);
+        if (replaced.log)
+            run.status.add(std::to_string(run.LinesWritten) + " lines written");
+        if (replaced.chat)
+            run.status.add(std::to_string(run.ChatLinesWritten) + " chat lines appended");
+    }
 
     if (run.status.WarningCount() > 0)
         run.status.add(std::to_string(run.status.WarningCount()) + " warnings reported");

@@ -178,7 +178,9 @@ bool OpenReport(RunState &run)
 {
     if (!run.options.xReports)
         return false;
-    if (!run.Report.open(run.Files.report, platform::TextWriter::Mode::Rewrite)) {
+    // Written beside its name and renamed over it when whole, so that a failed write leaves the
+    // earlier report, and a link at the name is replaced rather than written through.
+    if (!run.Report.open(run.Files.report, platform::TextWriter::Mode::Replace)) {
         run.status.warning("WARNING: Unable to generate log report!");
         return false;
     }

@@ -446,4 +446,9 @@ bool LogLines::nextBlock()
     }
 }
 
+bool LogLines::fileState(struct stat &info) const
+{
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0;
+}
+
 } // namespace dravik

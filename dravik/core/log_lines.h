@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,8 @@ public:
 
     bool open(const std::string &path); // false when the file cannot be opened
     bool isOpen() const { return m_fd >= 0; }
+    // The open file's state (fstat); false when none is open.
+    bool fileState(struct stat &info) const;
     // Ends the workers, after the block each is preparing, and closes the file.
     void close();
 

@@ -70,6 +70,8 @@ RunOutcome ProcessRun::ProcessLog(const RunInput &input)
     try {
         setUp(input);
         openFiles();
+        // Stopped with the log open: a working file was refused, and the run ends before its first line.
+        run.Files.refused = run.StopRequested && run.Log.isOpen();
         warnAboutMode();
         if (!run.StopRequested)
             readLines();
@@ -141,12 +143,12 @@ void ProcessRun::openFiles()
         run.StopRequested = true;
     }
     if (!run.options.xReadOnly()) {
-        if (!run.NewLog.open(run.Files.newLog, Mode::Rewrite)) {
+        // The working files are the run's own: never written through a link planted at their names.
+        if (!run.NewLog.open(run.Files.newLog, Mode::Fresh)) {
             run.status.error("ERROR: Unable to write to log file!");
             run.StopRequested = true;
         }
-        if (!run.NewChat.open(run.Files.newChat, Mode::Append)
-            && !run.NewChat.open(run.Files.newChat, Mode::Rewrite)) {
+        if (!run.NewChat.open(run.Files.newChat, Mode::AppendOwn)) {
             run.status.error("ERROR: Unable to write to chat file!");
             run.StopRequested = true;
         }
@@ -154,8 +156,7 @@ void ProcessRun::openFiles()
     if (run.BackupAppend) {
         run.BackupAppend = false;
         if (run.options.xBackup && !run.options.xReadOnly()) {
-            if (!run.WorkingBackup.open(run.Files.workingBackup, Mode::Append)
-                && !run.WorkingBackup.open(run.Files.workingBackup, Mode::Rewrite)) {
+            if (!run.WorkingBackup.open(run.Files.workingBackup, Mode::AppendOwn)) {
                 run.status.error("ERROR: Unable to update backup file!");
                 run.StopRequested = true;
             } else {
@@ -230,7 +231,7 @@ void ProcessRun::handleFailure(const std::string &message)
     closeQuietly(run.WorkingBackup);
     closeQuietly(run.NewChat);
     closeQuietly(run.NewLog);
-    closeQuietly(run.Report);
+    run.Report.discard(); // the earlier report stays
     // Nothing is put in place after a failure; the originals stay as they were.
     run.Files.deleteWorkingFiles();
     run.status.error("ERROR: " + message);

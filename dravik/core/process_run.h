@@ -11,7 +11,9 @@
 #include "dravik/core/run_outcome.h"
 #include "dravik/core/run_state.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace dravik {
 
@@ -38,6 +40,7 @@ public:
     void setRuleBlocks(const RuleBlockTable &blocks) { m_blocks = blocks; }
     void setEndPhaseSteps(const EndPhaseSteps &steps) { m_steps = steps; }
     void setFileCopy(FileCopyFunction copy) { m_state.copyFile = copy; }
+    void setBeforeReplace(std::function<void()> hook) { m_state.beforeReplace = std::move(hook); }
 
     // Runs to the end and returns to idle (RunHost::runEnded), also after an input/output failure,
     // which closes the files, deletes the working files, replaces nothing and lists "ERROR: " with

@@ -1,11 +1,41 @@
 #include "dravik/core/run_files.h"
 
+#include "dravik/core/log_lines.h"
 #include "dravik/core/run_state.h"
 #include "dravik/core/text_helpers.h"
 
 #include "platform/files.h"
 
+#include <sys/stat.h>
+
 namespace dravik {
+
+namespace {
+
+// True when something, of whatever kind, is at path (a link that leads nowhere included).
+bool nameTaken(const std::string &path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool regularOrMissing(const std::string &path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
+// A working file made afresh as a copy of source: what was at its name goes first, so that a link
+// planted there is not written through.
+bool copyToWorkingFile(RunState &run, const std::string &source, const std::string &workingFile)
+{
+    platform::deleteFile(workingFile);
+    return run.copyFile(source, workingFile, true);
+}
+
+const char *const LogChanged = "ERROR: Log file changed while it was processed; it was not replaced!";
+
+} // namespace
 
 RunFiles RunFiles::inFolder(
     const std::string &logsFolder, const std::string &logName, const std::string &logNameTxt)
@@ -31,13 +61,29 @@ void RunFiles::deleteWorkingFiles() const
     platform::deleteFile(workingBackup);
 }
 
+void RunFiles::noteLogRead(const LogLines &lines)
+{
+    logReadKnown = lines.fileState(logRead);
+    logBytesRead = lines.position();
+}
+
+bool RunFiles::logUnchanged() const
+{
+    if (!logReadKnown || logRead.st_size != logBytesRead)
+        return false; // it grew after the last read, or was cut while it was read
+    struct stat now;
+    return ::stat(log.c_str(), &now) == 0 && now.st_dev == logRead.st_dev && now.st_ino == logRead.st_ino
+        && now.st_size == logRead.st_size && now.st_mtim.tv_sec == logRead.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == logRead.st_mtim.tv_nsec;
+}
+
 void PrepareWorkingFiles(RunState &run)
 {
     const RunFiles &files = run.Files;
     // A chat file or backup that does not exist yet is no failure: the working file starts empty
     // (chat) or as a copy of the log (backup).
-    if (!run.copyFile(files.chat, files.newChat, false)) {
-        if (platform::fileExists(files.chat)) {
+    if (!copyToWorkingFile(run, files.chat, files.newChat)) {
+        if (nameTaken(files.chat)) {
             run.status.error("ERROR: Unable to copy chat file!");
             run.StopRequested = true;
         } else {
@@ -48,35 +94,49 @@ void PrepareWorkingFiles(RunState &run)
     }
     if (!run.options.xBackup)
         return;
-    if (run.copyFile(files.backup, files.workingBackup, false))
+    if (copyToWorkingFile(run, files.backup, files.workingBackup))
         return;
-    if (platform::fileExists(files.backup)) {
+    if (nameTaken(files.backup)) {
         run.status.error("ERROR: Unable to copy backup file!");
         run.StopRequested = true;
         return;
     }
     // A missing log is reported by its open.
-    if (!run.copyFile(files.log, files.workingBackup, false) && platform::fileExists(files.log)) {
+    if (!copyToWorkingFile(run, files.log, files.workingBackup) && platform::fileExists(files.log)) {
         run.status.error("ERROR: Unable to copy log file to backup file!");
         run.StopRequested = true;
     }
     run.BackupAppend = false;
 }
 
-void ReplaceFiles(RunState &run)
+Replaced ReplaceFiles(RunState &run)
 {
     const RunFiles &files = run.Files;
+    Replaced replaced;
+    if (run.beforeReplace)
+        run.beforeReplace();
+    // Everything the run wrote was taken from the log as it was read; a log that has changed since
+    // keeps what the game wrote only when it is left alone.
+    if (!files.logUnchanged()) {
+        run.status.error(LogChanged);
+        files.deleteWorkingFiles();
+        return replaced;
+    }
     if (run.options.xBackup) {
         if (run.copyFile(files.workingBackup, files.backup, false)) {
             platform::deleteFile(files.workingBackup);
         } else {
             run.status.error("ERROR: Unable to copy backup file!");
-            // The working backup stays; the log as it was is kept beside it instead.
+            // The working backup stays; the log as it was is kept beside it instead. The fallback is
+            // the run's own file: an earlier one is replaced whole, and anything else at its name (a
+            // link, a FIFO) is removed, never written through.
+            if (!regularOrMissing(files.fallbackBackup))
+                platform::deleteFile(files.fallbackBackup);
             if (!run.copyFile(files.log, files.fallbackBackup, false)) {
                 run.status.error("ERROR: Unable to copy log file to fallback backup file!");
                 platform::deleteFile(files.newLog);
                 platform::deleteFile(files.newChat);
-                return;
+                return replaced;
             }
         }
     }
@@ -86,15 +146,23 @@ void ReplaceFiles(RunState &run)
         run.status.error("ERROR: Unable to copy chat file!");
         platform::deleteFile(files.newChat);
         platform::deleteFile(files.newLog);
-        return;
+        return replaced;
     }
+    replaced.chat = true;
     platform::deleteFile(files.newChat);
+    if (!files.logUnchanged()) {
+        run.status.error(LogChanged);
+        platform::deleteFile(files.newLog);
+        return replaced;
+    }
     if (!run.copyFile(files.newLog, files.log, false)) {
         run.status.error("ERROR: Unable to copy new log file!");
         platform::deleteFile(files.newLog);
-        return;
+        return replaced;
     }
+    replaced.log = true;
     platform::deleteFile(files.newLog);
+    return replaced;
 }
 
 } // namespace dravik

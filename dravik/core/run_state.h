@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -147,6 +148,9 @@ public:
 
     // The file copy of the set-up and the file replacement (kst::FileCopy; tests put in failures).
     FileCopyFunction copyFile;
+    // Called once a shrink run has read its log, before the files are put in place (tests change the
+    // log there).
+    std::function<void()> beforeReplace;
 
     // Each writes one line when its condition holds, then adds 1 to the counter. A failed write
     // throws platform::IoError.

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/posix_io.h"
 
 #include "test_support.h"
 
@@ -203,6 +204,65 @@ TEST(Files, FailedCopyLeavesNothingBehind)
     EXPECT_FALSE(platform::copyFile(folder.file("a.txt"), folder.file("none/b.txt"), false));
     EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string> { "a.txt", "sub" }));
     EXPECT_TRUE(entriesOf(folder.file("sub")).empty());
+}
+
+TEST(Files, CopyFromAFifoFailsWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string fifo = folder.file("CHAT_x.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatch watch(fifo);
+    EXPECT_FALSE(platform::copyFile(fifo, folder.file("NEWCHAT_x.txt"), false));
+    EXPECT_FALSE(watch.rescued()) << "the copy waited for a writer";
+    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string> { "CHAT_x.txt" }));
+}
+
+TEST(Files, OpenToReadTakesRegularFilesAndDevicesWithoutWaiting)
+{
+    TempFolder folder;
+    writeFile(folder.file("a.txt"), "abc");
+    fs::create_directory(folder.file("sub"));
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        std::string path;
+        bool deviceAllowed;
+        int error; // 0: opened
+    };
+    const Case cases[] = {
+        { folder.file("a.txt"), false, 0 },
+        { "/dev/null", true, 0 },
+        { "/dev/null", false, EINVAL },
+        { fifo, true, EINVAL },
+        { folder.file("sub"), true, EISDIR },
+        { folder.file("missing"), true, ENOENT },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path + (c.deviceAllowed ? " (device allowed)" : ""));
+        FifoWatch watch(fifo);
+        errno = 0;
+        const int fd = platform::openToRead(c.path, c.deviceAllowed);
+        EXPECT_FALSE(watch.rescued());
+        if (c.error == 0) {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+    bool regular = true;
+    std::int64_t size = -1;
+    FifoWatch watch(fifo);
+    EXPECT_EQ(platform::openToReadThrough(fifo, regular, size), -1);
+    EXPECT_FALSE(watch.rescued());
+    const int fd = platform::openToReadThrough(folder.file("a.txt"), regular, size);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(regular);
+    EXPECT_EQ(size, 3);
+    ::close(fd);
 }
 
 TEST(Files, CopyThatRunsOutOfSpaceKeepsTheDestination)

@@ -371,6 +371,17 @@ TEST(Registry, AHiveThatGoesBadWhileAKeyIsOpenIsNotOverwritten)
     EXPECT_EQ(readFile(file), "garbage\n");
 }
 
+TEST(Registry, AFifoInPlaceOfAHiveIsRefusedWithoutWaiting)
+{
+    ScopedStore store;
+    const std::string file = store.path() + "/HKEY_CURRENT_USER.reg";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    testing_support::FifoWatch watch(file);
+    Registry registry;
+    EXPECT_NE(errorOf([&] { registry.openKey(suiteKey, false); }).find(file), std::string::npos);
+    EXPECT_FALSE(watch.rescued()) << "the store waited for a writer";
+}
+
 TEST(Registry, AStoreThatCannotBeCreatedRefusesEveryWrite)
 {
     TempFolder folder;

@@ -162,34 +162,28 @@ TEST(TextReader, ReadErrorThrowsIoError)
     }
 }
 
-TEST(TextReader, PipeIsReadAsItComes)
+TEST(TextReader, FifoIsRefusedWithoutWaitingAndADeviceIsRead)
 {
     TempFolder folder;
     const std::string path = folder.file("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    // The lines come in two writes, the second after the reader has taken the first line.
-    std::promise<void> firstLineTaken;
-    std::thread writer([&] {
-        const int pipe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(pipe, 0);
-        EXPECT_EQ(::write(pipe, "a\r", 2), 2);
-        firstLineTaken.get_future().wait();
-        EXPECT_EQ(::write(pipe, "\nb\nc", 4), 4);
-        ::close(pipe);
-    });
     TextReader reader;
-    ASSERT_TRUE(reader.open(path));
-    EXPECT_EQ(reader.size(), 0);
+    {
+        // No writer: an open that waited for one would wait for ever.
+        FifoWatch watch(path);
+        EXPECT_FALSE(reader.open(path));
+        EXPECT_FALSE(watch.rescued()) << "the open waited for a writer";
+    }
+    // With a writer on the other end it is refused all the same: a read could wait as long.
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_FALSE(reader.open(path));
+    ::close(writer);
+    EXPECT_FALSE(reader.isOpen());
+
+    ASSERT_TRUE(reader.open("/dev/null"));
     std::string line;
-    EXPECT_TRUE(reader.readLine(line));
-    EXPECT_EQ(line, "a");
-    firstLineTaken.set_value();
-    std::vector<std::string> rest;
-    while (reader.readLine(line))
-        rest.push_back(line);
-    writer.join();
-    EXPECT_EQ(rest, (std::vector<std::string> { "b", "c" }));
-    EXPECT_EQ(reader.position(), 6);
+    EXPECT_FALSE(reader.readLine(line));
 }
 
 TEST(TextReader, ClosesAndReopensWhileReadingAhead)
@@ -370,6 +364,190 @@ TEST(TextWriter, FifoIsRefusedAtOnce)
     EXPECT_FALSE(writer.open(path, TextWriter::Mode::Rewrite));
     ::close(reader);
     EXPECT_FALSE(writer.isOpen());
+}
+
+std::vector<std::string> entriesOf(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// What a test puts at a name before a writer opens it.
+enum class AtName { Nothing, File, LinkToOutside, DanglingLink, Fifo };
+
+struct AtNameCase
+{
+    const char *name;
+    AtName at;
+};
+
+const AtNameCase AtNameCases[] = {
+    { "nothing", AtName::Nothing },
+    { "an earlier file", AtName::File },
+    { "a link to a file outside", AtName::LinkToOutside },
+    { "a link to a file not there yet", AtName::DanglingLink },
+    { "a FIFO", AtName::Fifo },
+};
+
+void put(AtName at, const std::string &path, const std::string &outside)
+{
+    switch (at) {
+    case AtName::Nothing:
+        break;
+    case AtName::File:
+        writeFile(path, "earlier\r\n");
+        break;
+    case AtName::LinkToOutside:
+        writeFile(outside, "outside\r\n");
+        fs::create_symlink(outside, path);
+        break;
+    case AtName::DanglingLink:
+        fs::create_symlink(outside, path);
+        break;
+    case AtName::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    }
+}
+
+TEST(TextWriter, FreshFileTakesTheNameWhateverIsThereAndNeverWritesThroughALink)
+{
+    for (const AtNameCase &c : AtNameCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder away;
+        const std::string path = folder.file("NEWLOG_x.txt");
+        const std::string outside = away.file("outside.txt");
+        put(c.at, path, outside);
+        const bool outsideBefore = fs::exists(outside);
+
+        TextWriter writer;
+        {
+            FifoWatch watch(path);
+            ASSERT_TRUE(writer.open(path, TextWriter::Mode::Fresh));
+            EXPECT_FALSE(watch.rescued());
+        }
+        writer.writeLine("new");
+        writer.close();
+
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(readFile(path), "new\r\n");
+        EXPECT_EQ(fs::exists(outside), outsideBefore);
+        if (outsideBefore) {
+            EXPECT_EQ(readFile(outside), "outside\r\n");
+        }
+    }
+}
+
+TEST(TextWriter, OwnFileIsAppendedToButALinkOrFifoIsRefused)
+{
+    for (const AtNameCase &c : AtNameCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder away;
+        const std::string path = folder.file("NEWCHAT_x.txt");
+        const std::string outside = away.file("outside.txt");
+        put(c.at, path, outside);
+        const bool outsideBefore = fs::exists(outside);
+        const bool ownFile = c.at == AtName::Nothing || c.at == AtName::File;
+
+        TextWriter writer;
+        {
+            FifoWatch watch(path);
+            EXPECT_EQ(writer.open(path, TextWriter::Mode::AppendOwn), ownFile);
+            EXPECT_FALSE(watch.rescued());
+        }
+        if (ownFile) {
+            writer.writeLine("new");
+            writer.close();
+            EXPECT_EQ(readFile(path), std::string(c.at == AtName::File ? "earlier\r\n" : "") + "new\r\n");
+        }
+        EXPECT_EQ(fs::exists(outside), outsideBefore);
+        if (outsideBefore) {
+            EXPECT_EQ(readFile(outside), "outside\r\n");
+        }
+    }
+}
+
+TEST(TextWriter, ReplaceIsWholeOrLeavesTheEarlierFile)
+{
+    for (const AtNameCase &c : AtNameCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder away;
+        const std::string path = folder.file("report.html");
+        const std::string outside = away.file("outside.txt");
+        put(c.at, path, outside);
+        if (c.at == AtName::File) {
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        }
+        const bool outsideBefore = fs::exists(outside);
+        const std::string big(64 * 1024, 'x');
+
+        TextWriter writer;
+        if (c.at == AtName::Fifo) {
+            FifoWatch watch(path);
+            EXPECT_FALSE(writer.open(path, TextWriter::Mode::Replace));
+            EXPECT_FALSE(watch.rescued());
+            continue;
+        }
+        const auto earlier = [&] {
+            switch (c.at) {
+            case AtName::File:
+                EXPECT_EQ(readFile(path), "earlier\r\n");
+                break;
+            case AtName::Nothing:
+                EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+                break;
+            default:
+                EXPECT_TRUE(fs::is_symlink(path));
+            }
+            EXPECT_EQ(entriesOf(folder.path()).size(), c.at == AtName::Nothing ? 0u : 1u) << "a stub was left";
+        };
+
+        // Cut off by a full disk: nothing changes.
+        ASSERT_TRUE(writer.open(path, TextWriter::Mode::Replace));
+        {
+            const FileSizeLimit limit(4096);
+            EXPECT_THROW(
+                {
+                    writer.writeLine(big);
+                    writer.close();
+                },
+                IoError);
+        }
+        earlier();
+        // Given up: nothing changes.
+        ASSERT_TRUE(writer.open(path, TextWriter::Mode::Replace));
+        writer.writeLine("dropped");
+        writer.discard();
+        earlier();
+        {
+            TextWriter dropped;
+            ASSERT_TRUE(dropped.open(path, TextWriter::Mode::Replace));
+            dropped.writeLine("dropped");
+        }
+        earlier();
+
+        // Whole: the name leads to the new file, a link replaced, not followed.
+        ASSERT_TRUE(writer.open(path, TextWriter::Mode::Replace));
+        writer.writeLine(big);
+        writer.close();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(readFile(path), big + "\r\n");
+        EXPECT_EQ(entriesOf(folder.path()).size(), 1u);
+        if (c.at == AtName::File) {
+            struct stat info;
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+        }
+        EXPECT_EQ(fs::exists(outside), outsideBefore);
+        if (outsideBefore) {
+            EXPECT_EQ(readFile(outside), "outside\r\n");
+        }
+    }
 }
 
 TEST(TextWriter, FullDiskThrowsOnFlushAndClose)

@@ -4,16 +4,24 @@
 // single-instance locks, so that no test touches the user's files or the programs the user has
 // open, and two test runs side by side never meet.
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace testing_support {
@@ -221,5 +229,87 @@ inline bool runUnprivileged(const TempFolder &folder, const std::function<bool()
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
         && WEXITSTATUS(status) == 0;
 }
+
+// Watches a FIFO while code that must never wait on it runs (the object's lifetime). Should that
+// code still be waiting after ten seconds, a reader blocked in its open or read is freed (the FIFO is
+// opened to write and closed again, so the reader sees its end) and rescued() says so; code that
+// does not wait is never touched.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(std::string path)
+        : m_path(std::move(path))
+        , m_thread([this] { watch(); })
+    { }
+    ~FifoWatch() { finish(); }
+    FifoWatch(const FifoWatch &) = delete;
+    FifoWatch &operator=(const FifoWatch &) = delete;
+
+    // Stops watching; true when a waiting reader had to be freed.
+    bool rescued()
+    {
+        finish();
+        return m_rescued;
+    }
+
+private:
+    void finish()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; }))
+            return;
+        while (!m_done) {
+            // Succeeds only while a reader has the FIFO open.
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_rescued = true;
+                ::close(fd);
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+    }
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_rescued = false;
+    std::thread m_thread;
+};
+
+// A file-size limit for this process while the object lives: a write past it fails with "File too
+// large", as a write to a full disk fails, and the signal it raises is ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = { bytes, m_before.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit m_before = {};
+    void (*m_handler)(int) = SIG_DFL;
+};
 
 } // namespace testing_support

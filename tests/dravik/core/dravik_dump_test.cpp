@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,20 @@ TEST_F(DravikDump, BadArgumentsAndAMissingLog)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("\nERROR: Unable to read log file!\n"), std::string::npos) << missing.out;
     EXPECT_EQ(missing.out.rfind("Character's Name\tBob\n", 0), 0u) << missing.out;
+}
+
+TEST_F(DravikDump, FifoLogEndsTheRunWithoutWaiting)
+{
+    const std::string log = m_game.file("logs/eqlog_Bob_tarew.txt");
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    for (const char *mode : { "read-only", "compatible" }) {
+        SCOPED_TRACE(mode);
+        testing_support::FifoWatch watch(log);
+        const DumpResult fifo = runDump({ "--mode", mode, log });
+        EXPECT_FALSE(watch.rescued()) << "dravik-dump waited for a writer";
+        EXPECT_EQ(fifo.exitCode, 1);
+        EXPECT_NE(fifo.out.find("\nERROR: Unable to read log file!\n"), std::string::npos) << fifo.out;
+    }
 }
 
 TEST_F(DravikDump, SampleLogMatchesItsGoldenFile)

@@ -217,21 +217,35 @@ TEST_F(HtmlReportTest, ReportInPlaceOfAFifoIsAWarningAndTheRunEnds)
     EXPECT_FALSE(hasStatusStarting("Generating Log Report"));
 }
 
-TEST_F(HtmlReportTest, WriteFailureEndsTheRunWithTheErrorAndGivesTheWindowBack)
+TEST_F(HtmlReportTest, WriteFailureEndsTheRunWithTheErrorAndKeepsTheEarlierReport)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     writeLog("eqlog_Bob_tunare.txt", sampleLog());
-    std::filesystem::create_symlink("/dev/full", inLogs("eqlog_Bob_tunare.html"));
+    writeLog("eqlog_Bob_tunare.html", "the earlier report\r\n");
+    ASSERT_EQ(::chmod(inLogs("eqlog_Bob_tunare.html").c_str(), 0640), 0);
+    const auto before = snapshot();
 
-    const RunOutcome outcome = process();
+    RunOutcome outcome;
+    {
+        // The disk fills up a kilobyte into the report.
+        const testing_support::FileSizeLimit limit(1024);
+        outcome = process();
+    }
 
-    EXPECT_NE(outcome.ioError.find("No space left on device"), std::string::npos) << outcome.ioError;
+    EXPECT_NE(outcome.ioError.find("File too large"), std::string::npos) << outcome.ioError;
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.reportEnabled);
     EXPECT_TRUE(hasStatusStarting("ERROR: "));
     EXPECT_EQ(host.ended, 1);
     EXPECT_EQ(host.titles.back(), "Dravik");
+    // Neither cut off nor gone, and no stub of the new one beside it.
+    EXPECT_EQ(snapshot(), before);
+
+    // Whole, it takes the earlier one's place and keeps its mode.
+    process();
+    EXPECT_NE(readLog("eqlog_Bob_tunare.html").find("</html>"), std::string::npos);
+    struct stat info;
+    ASSERT_EQ(::stat(inLogs("eqlog_Bob_tunare.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST(HtmlReport, EscapesMarkupAndDatesInEnglish)

@@ -527,22 +527,27 @@ TEST_F(ProcessRunFrame, FailureInsideTheLoopEndsTheRunCleanly)
     EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), sampleLog());
 }
 
-TEST_F(ProcessRunFrame, WriteFailureOfTheNewLogReplacesNothing)
+TEST_F(ProcessRunFrame, WriteFailureOfTheNewLogReplacesNothingAndCountsNothingWritten)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     options.mode = ProcessMode::Compatible;
+    options.xReports = false;
     writeLog("eqlog_Bob_tunare.txt", sampleLog());
     writeLog("CHAT_eqlog_Bob_tunare.txt", crlf({ "old chat line" }));
     writeLog("OLDLOG_eqlog_Bob_tunare.txt", crlf({ "old raw line" }));
     const auto before = snapshot();
-    // Every write to the new log fails for want of space.
-    std::filesystem::create_symlink("/dev/full", inLogs("NEWLOG_eqlog_Bob_tunare.txt"));
 
-    const RunOutcome outcome = process();
+    RunOutcome outcome;
+    {
+        // The disk fills up half a kilobyte into the new log (the working backup stays below it).
+        const testing_support::FileSizeLimit limit(512);
+        outcome = process();
+    }
 
-    EXPECT_NE(outcome.ioError.find("No space left on device"), std::string::npos) << outcome.ioError;
+    EXPECT_NE(outcome.ioError.find("File too large"), std::string::npos) << outcome.ioError;
+    EXPECT_NE(outcome.ioError.find("NEWLOG_"), std::string::npos) << outcome.ioError;
     EXPECT_TRUE(hasStatusStarting("ERROR: "));
+    EXPECT_FALSE(hasStatusEnding(" lines written"));
+    EXPECT_FALSE(hasStatusEnding(" chat lines appended"));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(host.ended, 1);
 }

@@ -3,7 +3,13 @@
 #include "common/file_and_shell.h"
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -105,6 +111,269 @@ TEST_F(FailedCopy, NeverReplacesTheLogChatFileOrBackupWithLess)
         }
         EXPECT_FALSE(inLogsExists("NEWLOG_eqlog_Bob_tunare.txt"));
         EXPECT_FALSE(inLogsExists("NEWCHAT_eqlog_Bob_tunare.txt"));
+        // Lines are counted as written only where they were put in place.
+        EXPECT_EQ(hasStatusEnding(" lines written"), c.logReplaced);
+        EXPECT_EQ(hasStatusEnding(" chat lines appended"), c.chatReplaced);
+    }
+}
+
+const RuleBlockTable TellBlocks = { {
+    { "records", &takeNothing },
+    { "who", &takeNothing },
+    { "rules I", &takeNothing },
+    { "rules II", &saveTell },
+} };
+
+// The status lines of a run, "ERROR: " and "WARNING: " lines only.
+std::vector<std::string> problems(const StatusList &status)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : status.lines()) {
+        if (line.rfind("ERROR: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class RunFileNames : public FailedCopy
+{
+protected:
+    void startAgain()
+    {
+        for (const auto &entry : std::filesystem::directory_iterator(logs()))
+            std::filesystem::remove(entry.path());
+        std::filesystem::remove(m_game.folder() + "unknown.txt");
+        std::filesystem::remove(m_program.folder() + "bin/Dravik.ini");
+        failingCopies.clear();
+        writeLog("eqlog_Bob_tunare.txt", sampleLog());
+        writeLog("CHAT_eqlog_Bob_tunare.txt", OldChat);
+        writeLog("OLDLOG_eqlog_Bob_tunare.txt", OldBackup);
+    }
+    // The regular files of the logs folder with their bytes, but for one name.
+    std::map<std::string, std::string> snapshotWithout(const std::string &path) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : std::filesystem::directory_iterator(logs())) {
+            if (entry.path().string() != path && entry.is_regular_file())
+                files[entry.path().filename().string()] = testing_support::readFile(entry.path().string());
+        }
+        return files;
+    }
+};
+
+TEST_F(RunFileNames, FifoAtAnInputNameEndsTheRunWithoutWaiting)
+{
+    struct InputCase
+    {
+        const char *name;
+        ProcessMode mode;
+        std::string path;
+        // The line the run lists for it; empty: the run goes as when nothing is at the name.
+        std::string error;
+    };
+    const InputCase cases[] = {
+        { "log, read only", ProcessMode::ReadOnly, logPath(), "ERROR: Unable to read log file!" },
+        { "log, shrink mode", ProcessMode::Compatible, logPath(), "ERROR: Unable to read log file!" },
+        { "chat file", ProcessMode::Compatible, inLogs("CHAT_eqlog_Bob_tunare.txt"),
+            "ERROR: Unable to copy chat file!" },
+        { "backup", ProcessMode::Compatible, inLogs("OLDLOG_eqlog_Bob_tunare.txt"),
+            "ERROR: Unable to copy backup file!" },
+        { "guild roster", ProcessMode::ReadOnly, m_game.folder() + "unknown.txt", "" },
+        { "Dravik.ini", ProcessMode::ReadOnly, m_program.folder() + "bin/Dravik.ini", "" },
+    };
+    for (const InputCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        options.mode = c.mode;
+        startAgain();
+        std::filesystem::remove(c.path);
+        process(&TellBlocks);
+        const std::vector<std::string> withNothing = problems(status);
+
+        startAgain();
+        std::filesystem::remove(c.path);
+        ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        const auto before = snapshotWithout(c.path);
+        RunOutcome outcome;
+        {
+            testing_support::FifoWatch watch(c.path);
+            outcome = process(&TellBlocks);
+            EXPECT_FALSE(watch.rescued()) << "the run waited on the FIFO";
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(problems(status), withNothing);
+            continue;
+        }
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_EQ(status.ErrorCount(), 1);
+        EXPECT_TRUE(hasStatus(c.error));
+        EXPECT_FALSE(hasStatusEnding(" lines written"));
+        EXPECT_EQ(snapshotWithout(c.path), before);
+        struct stat info;
+        ASSERT_EQ(::lstat(c.path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+}
+
+TEST_F(RunFileNames, RefusedWorkingFileEndsTheRunWithoutWordOfTheRoster)
+{
+    options.mode = ProcessMode::Compatible;
+    startAgain();
+    const std::string folder = inLogs("NEWLOG_eqlog_Bob_tunare.txt");
+    std::filesystem::create_directory(folder);
+    const auto before = snapshotWithout(folder);
+    const RunOutcome outcome = process(&TellBlocks);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(problems(status), (std::vector<std::string> { "ERROR: Unable to write to log file!" }));
+    EXPECT_EQ(snapshotWithout(folder), before);
+
+    // A log that cannot be read still ends with the steps before it: the roster is looked for.
+    options.mode = ProcessMode::ReadOnly;
+    std::filesystem::remove(logPath());
+    process(&TellBlocks);
+    EXPECT_TRUE(hasStatusEnding("unknown.txt not found! Dump guild list in game to log guild info."));
+}
+
+TEST_F(RunFileNames, LinkOrFifoAtAnOutputNameIsReplacedNeverWrittenThrough)
+{
+    enum class Planted { LinkToOutside, DanglingLink, Fifo };
+    struct OutputCase
+    {
+        const char *name;
+        std::string file;
+        // Copies that fail, so that the file is written at all.
+        std::vector<std::pair<std::string, std::string>> failing;
+        std::vector<std::string> errors;
+    };
+    const OutputCase cases[] = {
+        { "new log", "NEWLOG_eqlog_Bob_tunare.txt", {}, {} },
+        { "new chat file", "NEWCHAT_eqlog_Bob_tunare.txt", {}, {} },
+        { "working backup", "TEMPBACKUP_eqlog_Bob_tunare.txt", {}, {} },
+        { "fallback backup", "OLDBACKUP_eqlog_Bob_tunare.txt", { { "TEMPBACKUP_", "OLDLOG_" } },
+            { "ERROR: Unable to copy backup file!" } },
+        { "report", "eqlog_Bob_tunare.html", {}, {} },
+    };
+    testing_support::TempFolder away;
+    const std::string outside = away.file("outside.txt");
+    options.mode = ProcessMode::Compatible;
+    options.xReports = true;
+    for (const OutputCase &c : cases) {
+        for (const Planted planted : { Planted::LinkToOutside, Planted::DanglingLink, Planted::Fifo }) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(planted)));
+            startAgain();
+            failingCopies = c.failing;
+            const std::string path = inLogs(c.file);
+            process(&TellBlocks, nullptr, &copyUnlessFailing);
+            const std::vector<std::string> withNothing = problems(status);
+            std::vector<std::string> errors;
+            std::copy_if(withNothing.begin(), withNothing.end(), std::back_inserter(errors),
+                [](const std::string &line) { return line.rfind("ERROR: ", 0) == 0; });
+            EXPECT_EQ(errors, c.errors);
+
+            startAgain();
+            failingCopies = c.failing;
+            std::filesystem::remove(outside);
+            if (planted == Planted::Fifo) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            } else {
+                if (planted == Planted::LinkToOutside)
+                    testing_support::writeFile(outside, "outside\r\n");
+                std::filesystem::create_symlink(outside, path);
+            }
+            RunOutcome outcome;
+            {
+                testing_support::FifoWatch watch(path);
+                outcome = process(&TellBlocks, nullptr, &copyUnlessFailing);
+                EXPECT_FALSE(watch.rescued()) << "the run waited on the FIFO";
+            }
+            // The report's name may hold only a file or a link: a FIFO there is no place for it.
+            const bool reportRefused = c.file == "eqlog_Bob_tunare.html" && planted == Planted::Fifo;
+            if (reportRefused) {
+                EXPECT_TRUE(hasStatus("WARNING: Unable to generate log report!"));
+                EXPECT_EQ(problems(status).size(), withNothing.size() + 1);
+            } else {
+                EXPECT_EQ(problems(status), withNothing);
+            }
+            EXPECT_FALSE(outcome.stopped);
+            EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), NewChat);
+            EXPECT_NE(readLog("eqlog_Bob_tunare.txt"), sampleLog()); // the new log took its place
+            EXPECT_EQ(std::filesystem::exists(outside), planted == Planted::LinkToOutside);
+            if (planted == Planted::LinkToOutside) {
+                EXPECT_EQ(testing_support::readFile(outside), "outside\r\n");
+            }
+            if (c.file == "eqlog_Bob_tunare.html" && !reportRefused) {
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+                EXPECT_NE(readLog(c.file).find("</html>"), std::string::npos);
+            }
+            if (c.file == "OLDBACKUP_eqlog_Bob_tunare.txt") {
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+                EXPECT_EQ(readLog(c.file), sampleLog());
+            }
+        }
+    }
+}
+
+TEST_F(RunFileNames, LogThatChangedAfterItWasReadIsLeftAsItIs)
+{
+    enum class Change { None, NoneWithoutLastLineEnd, Renamed, Appended, Truncated };
+    const std::string gameLine = "[Mon Mar 01 09:07:00 2004] Ann tells you, 'written by the game'\r\n";
+    options.mode = ProcessMode::Compatible;
+    for (const unsigned threadCount : { 1u, 8u }) {
+        for (const Change change :
+            { Change::None, Change::NoneWithoutLastLineEnd, Change::Renamed, Change::Appended, Change::Truncated }) {
+            SCOPED_TRACE(std::to_string(threadCount) + " threads, change " + std::to_string(int(change)));
+            threads = threadCount;
+            startAgain();
+            if (change == Change::NoneWithoutLastLineEnd) {
+                const std::string log = sampleLog();
+                writeLog("eqlog_Bob_tunare.txt", log.substr(0, log.size() - 2));
+            }
+            std::string left; // the log as the change left it
+            ProcessRun run(options, facts, tables, status, host);
+            run.setRuleBlocks(TellBlocks);
+            run.setBeforeReplace([&] {
+                switch (change) {
+                case Change::None:
+                case Change::NoneWithoutLastLineEnd:
+                    return;
+                case Change::Renamed:
+                    left = gameLine + gameLine;
+                    writeLog("eqlog_Bob_tunare.txt.new", left);
+                    std::filesystem::rename(inLogs("eqlog_Bob_tunare.txt.new"), logPath());
+                    return;
+                case Change::Appended: {
+                    left = sampleLog() + gameLine;
+                    const int fd = ::open(logPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                    ASSERT_GE(fd, 0);
+                    ASSERT_EQ(::write(fd, gameLine.data(), gameLine.size()), ssize_t(gameLine.size()));
+                    ::close(fd);
+                    return;
+                }
+                case Change::Truncated:
+                    std::filesystem::resize_file(logPath(), 0);
+                    return;
+                }
+            });
+            const RunOutcome outcome = run.ProcessLog(input());
+
+            EXPECT_FALSE(outcome.stopped);
+            if (change == Change::None || change == Change::NoneWithoutLastLineEnd) {
+                EXPECT_EQ(status.ErrorCount(), 0);
+                EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), NewChat);
+                EXPECT_TRUE(hasStatusEnding(" lines written"));
+                continue;
+            }
+            EXPECT_TRUE(hasStatus("ERROR: Log file changed while it was processed; it was not replaced!"));
+            EXPECT_EQ(status.ErrorCount(), 1);
+            EXPECT_EQ(readLog("eqlog_Bob_tunare.txt"), left);
+            // Nothing of this run was put in place: the next run reads the log whole again.
+            EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), OldChat);
+            EXPECT_EQ(readLog("OLDLOG_eqlog_Bob_tunare.txt"), OldBackup);
+            EXPECT_FALSE(inLogsExists("NEWLOG_eqlog_Bob_tunare.txt"));
+            EXPECT_FALSE(inLogsExists("NEWCHAT_eqlog_Bob_tunare.txt"));
+            EXPECT_FALSE(inLogsExists("TEMPBACKUP_eqlog_Bob_tunare.txt"));
+            EXPECT_FALSE(hasStatusEnding(" lines written"));
+            EXPECT_FALSE(hasStatusEnding(" chat lines appended"));
+        }
     }
 }
 
