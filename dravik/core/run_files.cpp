@@ -5,8 +5,12 @@
 #include "dravik/core/text_helpers.h"
 
 #include "platform/files.h"
+#include "platform/posix_io.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dravik {
 
@@ -34,6 +38,43 @@ bool copyToWorkingFile(RunState &run, const std::string &source, const std::stri
 }
 
 const char *const LogChanged = "ERROR: Log file changed while it was processed; it was not replaced!";
+
+// The log at its name, open to read, when it still is the file the run read; -1 otherwise.
+int openLogAsRead(const RunFiles &files)
+{
+    platform::FileDescriptor fd(::open(files.log.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || info.st_dev != files.logRead.st_dev
+        || info.st_ino != files.logRead.st_ino)
+        return -1;
+    return fd.release();
+}
+
+// Appends to the log at its name (the new log, just put in place) what the old log, open as oldLog,
+// holds beyond what the run read: lines the game added while the new log was copied. True when
+// there were none or all were carried over.
+bool carryUnreadTail(const RunFiles &files, int oldLog)
+{
+    std::string tail;
+    char buffer[65536];
+    for (off_t at = files.logBytesRead;;) {
+        const ssize_t got = ::pread(oldLog, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        tail.append(buffer, std::size_t(got));
+        at += got;
+    }
+    if (tail.empty())
+        return true;
+    platform::FileDescriptor out(::open(files.log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    return out.get() >= 0 && ::fstat(out.get(), &info) == 0 && S_ISREG(info.st_mode)
+        && platform::writeAll(out.get(), tail) && ::close(out.release()) == 0;
+}
 
 } // namespace
 
@@ -150,7 +191,10 @@ Replaced ReplaceFiles(RunState &run)
     }
     replaced.chat = true;
     platform::deleteFile(files.newChat);
-    if (!files.logUnchanged()) {
+    // The log as read stays open while the new log is copied into place, so that lines the game
+    // adds to it meanwhile can still be carried over.
+    const platform::FileDescriptor oldLog(openLogAsRead(files));
+    if (oldLog.get() < 0 || !files.logUnchanged()) {
         run.status.error(LogChanged);
         platform::deleteFile(files.newLog);
         return replaced;
@@ -162,6 +206,8 @@ Replaced ReplaceFiles(RunState &run)
     }
     replaced.log = true;
     platform::deleteFile(files.newLog);
+    if (!carryUnreadTail(files, oldLog.get()))
+        run.status.error("ERROR: Unable to copy the lines added to the log while it was replaced!");
     return replaced;
 }
 

@@ -3,8 +3,8 @@
 #include "common/file_and_shell.h"
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <iterator>
 #include <map>
 #include <string>
@@ -29,7 +29,6 @@ bool copyUnlessFailing(const std::string &source, const std::string &destination
     }
     return kst::FileCopy(source, destination, failIfExists);
 }
-
 
 const std::string OldChat = crlf({ "[Sun Feb 29 08:00:00 2004] Eve tells you, 'old'" });
 const std::string OldBackup = crlf({ "[Sun Feb 29 08:00:00 2004] old raw line" });
@@ -318,8 +317,8 @@ TEST_F(RunFileNames, LogThatChangedAfterItWasReadIsLeftAsItIs)
     const std::string gameLine = "[Mon Mar 01 09:07:00 2004] Ann tells you, 'written by the game'\r\n";
     options.mode = ProcessMode::Compatible;
     for (const unsigned threadCount : { 1u, 8u }) {
-        for (const Change change :
-            { Change::None, Change::NoneWithoutLastLineEnd, Change::Renamed, Change::Appended, Change::Truncated }) {
+        for (const Change change : { Change::None, Change::NoneWithoutLastLineEnd, Change::Renamed,
+                 Change::Appended, Change::Truncated }) {
             SCOPED_TRACE(std::to_string(threadCount) + " threads, change " + std::to_string(int(change)));
             threads = threadCount;
             startAgain();
@@ -374,6 +373,40 @@ TEST_F(RunFileNames, LogThatChangedAfterItWasReadIsLeftAsItIs)
             EXPECT_FALSE(hasStatusEnding(" lines written"));
             EXPECT_FALSE(hasStatusEnding(" chat lines appended"));
         }
+    }
+}
+
+// The game appends to the file it has open while the new log is copied into place: what it added
+// goes into the new log after the copy.
+TEST_F(RunFileNames, LinesAddedWhileTheNewLogIsCopiedAreCarriedOver)
+{
+    static std::string added;
+    added = "[Mon Mar 01 09:07:00 2004] Ann tells you, 'written by the game'\r\n";
+    static std::string logFile;
+    logFile = logPath();
+    options.mode = ProcessMode::Compatible;
+    for (const unsigned threadCount : { 1u, 8u }) {
+        SCOPED_TRACE(std::to_string(threadCount) + " threads");
+        threads = threadCount;
+        startAgain();
+        const auto appendingCopy
+            = [](const std::string &source, const std::string &destination, bool failIfExists) {
+                  if (destination == logFile) {
+                      const int fd = ::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                      if (fd < 0 || ::write(fd, added.data(), added.size()) != ssize_t(added.size()))
+                          return false;
+                      ::close(fd);
+                  }
+                  return kst::FileCopy(source, destination, failIfExists);
+              };
+        process(&TellBlocks, nullptr, appendingCopy);
+
+        EXPECT_EQ(status.ErrorCount(), 0);
+        const std::string log = readLog("eqlog_Bob_tunare.txt");
+        EXPECT_NE(log, sampleLog() + added); // the new log took its place
+        ASSERT_GE(log.size(), added.size());
+        EXPECT_EQ(log.substr(log.size() - added.size()), added);
+        EXPECT_EQ(readLog("CHAT_eqlog_Bob_tunare.txt"), NewChat);
     }
 }
 
