@@ -47,22 +47,18 @@ int openToReadThrough(const std::string &path, bool &regular, std::int64_t &size
     return fd;
 }
 
-int openToRead(const std::string &path, bool deviceAllowed)
+int openWithoutWaiting(const std::string &path, int flags, mode_t mode, int (*refusal)(mode_t))
 {
-    // Opened without blocking: a FIFO in the file's place would otherwise hold the open until some
-    // other program writes to it, and nothing could end the wait.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
     if (fd < 0)
         return -1;
     struct stat info;
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode)))
-        error = EINVAL;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    else
+        error = refusal(info.st_mode);
+    if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         error = errno;
     if (error != 0) {
         ::close(fd);
@@ -70,6 +66,15 @@ int openToRead(const std::string &path, bool deviceAllowed)
         return -1;
     }
     return fd;
+}
+
+int openToRead(const std::string &path, bool deviceAllowed)
+{
+    const auto regular = [](mode_t mode) { return S_ISREG(mode) ? 0 : S_ISDIR(mode) ? EISDIR : EINVAL; };
+    const auto regularOrDevice = [](mode_t mode) {
+        return S_ISREG(mode) || S_ISCHR(mode) ? 0 : S_ISDIR(mode) ? EISDIR : EINVAL;
+    };
+    return openWithoutWaiting(path, O_RDONLY | O_CLOEXEC, 0, deviceAllowed ? +regularOrDevice : +regular);
 }
 
 bool readAll(int fd, std::string &bytes)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 namespace platform {
@@ -30,6 +31,12 @@ private:
 
 // Writes all of bytes, retrying short and interrupted writes.
 bool writeAll(int fd, std::string_view bytes);
+
+// Opens path with flags (and mode for a file it creates) without waiting: O_NONBLOCK keeps a FIFO in
+// a file's place from holding the open until another program comes. The file is kept only when
+// refusal(its st_mode) gives 0, else the open fails with that errno; O_NONBLOCK is then cleared.
+// -1 on failure, the reason in errno.
+int openWithoutWaiting(const std::string &path, int flags, mode_t mode, int (*refusal)(mode_t));
 
 // Opens a file to be read: a regular file, or a character device (/dev/null) when deviceAllowed.
 // Anything else is refused at once, without waiting on it: a FIFO (EINVAL), a socket (the open

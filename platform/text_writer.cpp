@@ -23,16 +23,21 @@ IoError systemError(const std::string &path, int error)
 
 // A regular file, or a character device (/dev/null, /dev/full) that a caller names on purpose; never
 // a FIFO or socket, which can block, nor a block device, which would be overwritten.
-bool writableTarget(mode_t mode)
+int refusedTarget(mode_t mode)
 {
-    return S_ISREG(mode) || S_ISCHR(mode);
+    return S_ISREG(mode) || S_ISCHR(mode) ? 0 : EINVAL;
+}
+
+int refusedOwn(mode_t mode)
+{
+    return S_ISREG(mode) ? 0 : EINVAL;
 }
 
 // Opens a file of the writer's own: created afresh (Fresh) or appended to (AppendOwn), never
 // through a link, never anything but a regular file.
 int openOwn(const std::string &path, TextWriter::Mode mode)
 {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (mode == TextWriter::Mode::Fresh) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             return -1;
@@ -40,23 +45,7 @@ int openOwn(const std::string &path, TextWriter::Mode mode)
     } else {
         flags |= O_APPEND;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    return openWithoutWaiting(path, flags, 0666, refusedOwn);
 }
 
 } // namespace
@@ -122,24 +111,10 @@ bool TextWriter::open(const std::string &path, Mode mode)
     }
     // Opened without blocking: a FIFO in the file's place would otherwise hold the open (and later
     // every write) until some other program reads it, and the run would never end.
-    const int flags
-        = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = openWithoutWaiting(path,
+        O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC), 0666, refusedTarget);
     if (fd < 0)
         return false;
-    struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!writableTarget(info.st_mode))
-        error = EINVAL;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        errno = error;
-        return false;
-    }
     m_fd = fd;
     m_path = path;
     m_buffer.clear();
