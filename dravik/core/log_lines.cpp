@@ -290,18 +290,24 @@ void LogLines::hold(Block &block, std::size_t held)
 
 void LogLines::release(Block &block)
 {
-    // A block of a long line, or of many short ones, goes back to what a usual block holds.
+    // A block of a long line goes back to what a usual block holds. The room for many short
+    // lines is kept for the next block of its slot (it stays counted against the budget) while
+    // the blocks hold no more than the budget; beyond it, the block the run takes next may have
+    // grown past it, and what the others keep would add up slot by slot.
+    bool overBudget;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        overBudget = m_held > m_budget;
+    }
     if (block.capacity > 2 * m_blockSize) {
         block.bytes.reset();
         block.lower.reset();
         block.capacity = 0;
-        block.ends.reset();
-        block.endsTouched = 0;
     }
-    if (block.lines.capacity() * sizeof(PreparedLine) > 4 * m_blockSize) {
-        block.lines = std::vector<PreparedLine>();
+    if (block.capacity == 0 || (overBudget && m_slots.size() > 1)) {
         block.ends.reset();
         block.endsTouched = 0;
+        block.lines = std::vector<PreparedLine>();
     }
     hold(block, block.held());
 }

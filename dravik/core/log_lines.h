@@ -65,7 +65,7 @@ public:
     // run on one thread.
     static constexpr unsigned MaxThreads = 16;
     // The bytes the blocks in flight may hold beside the block the run waits for.
-    static constexpr std::size_t DefaultMemoryBudget = std::size_t(48) << 20;
+    static constexpr std::size_t DefaultMemoryBudget = std::size_t(32) << 20;
     // Positions within a block are kept in 32 bits: a longer line cannot be read.
     static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
 
@@ -159,7 +159,7 @@ private:
     // Grows what block holds to held bytes, first waiting until the budget has room for them
     // unless block is the one the run takes next; a smaller held gives bytes back.
     void hold(Block &block, std::size_t held);
-    // Gives back the memory a block of long or many lines took, once the run took its lines.
+    // Gives back the memory a block of a long line took, once the run took its lines.
     void release(Block &block);
     // True when the work on a long block should end: close() was called, or (on the run's own
     // thread) the poll asked to stop.
