@@ -803,12 +803,14 @@ TEST_F(ProcessRunFrame, ALineTooLongAndAWantOfMemoryReadTheSameWhateverTheThread
             const RunOutcome outcome = run.ProcessLog(input());
             EXPECT_EQ(outcome.ioError, c.error);
             EXPECT_TRUE(hasStatus("ERROR: " + c.error));
-            if (c.lines >= 0)
+            if (c.lines >= 0) {
                 EXPECT_EQ(run.state().LinesRead, c.lines);
-            if (threadCount == 1)
+            }
+            if (threadCount == 1) {
                 oneThreadLines = run.state().LinesRead;
-            else
+            } else {
                 EXPECT_EQ(run.state().LinesRead, oneThreadLines);
+            }
         }
     }
 }
