@@ -252,6 +252,8 @@ void LogLines::close()
     m_stopped = false;
     m_held = 0;
     m_peakHeld = 0;
+    m_spareLines = std::vector<PreparedLine>();
+    m_spareCharged = 0;
     m_carry.clear();
     m_carry.shrink_to_fit(); // a long line read once does not hold its memory
     m_readAt = 0;
@@ -293,23 +295,35 @@ void LogLines::release(Block &block)
     // A block of a long line goes back to what a usual block holds. The room for many short
     // lines is kept for the next block of its slot (it stays counted against the budget) while
     // the blocks hold no more than the budget; beyond it, the block the run takes next may have
-    // grown past it, and what the others keep would add up slot by slot.
-    bool overBudget;
+    // grown past it, and what the others keep would add up slot by slot: the room goes to the
+    // spare (one at most), for the next block of many lines, whichever slot it is in.
+    std::vector<PreparedLine> dropped;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        overBudget = m_held > m_budget;
+        if (block.capacity > 2 * m_blockSize || (m_held > m_budget && m_slots.size() > 1)) {
+            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
+            if (m_spareLines.capacity() < block.lines.capacity()) {
+                // The charge goes with the room; the smaller spare, if any, is dropped.
+                dropped = std::move(m_spareLines);
+                m_held -= m_spareCharged;
+                m_spareLines = std::move(block.lines);
+                m_spareCharged = room;
+                block.charged -= room;
+            } else {
+                dropped = std::move(block.lines);
+            }
+            block.lines = std::vector<PreparedLine>();
+            block.ends.reset();
+            block.endsTouched = 0;
+        }
     }
     if (block.capacity > 2 * m_blockSize) {
         block.bytes.reset();
         block.lower.reset();
         block.capacity = 0;
     }
-    if (block.capacity == 0 || (overBudget && m_slots.size() > 1)) {
-        block.ends.reset();
-        block.endsTouched = 0;
-        block.lines = std::vector<PreparedLine>();
-    }
     hold(block, block.held());
+    dropped = std::vector<PreparedLine>(); // freed outside the lock
 }
 
 bool LogLines::interrupted()
@@ -438,6 +452,17 @@ void LogLines::prepare(Block &block)
     // The scan writes one entry past the ends it finds.
     block.endsTouched = std::max(block.endsTouched, endCount + 2);
     const std::size_t lineCount = endCount + 1; // the last line may have no line end
+    if (block.lines.capacity() < lineCount) {
+        // The spare room of many lines, when there is one, serves in place of new memory.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spareLines.capacity() >= lineCount) {
+            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
+            std::swap(block.lines, m_spareLines);
+            block.lines.clear(); // it holds the lines of the block that gave it back
+            block.charged += m_spareCharged - room;
+            m_spareCharged = room;
+        }
+    }
     hold(block, Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
     block.lines.reserve(lineCount);
     for (std::size_t at = 0; at < size; at += LowerStep) {

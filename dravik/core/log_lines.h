@@ -13,8 +13,9 @@
 // and a want of memory fail the same way, with the same message whatever the number of threads.
 //
 // The memory of the blocks in flight (their bytes, line ends and prepared lines) stays within a
-// budget in bytes: a block grows past it only when the run waits for that block next, so a run
-// holds at most the budget beside what one thread alone would hold, whatever its lines.
+// budget in bytes: a block grows past it only when the run waits for that block next, and one
+// block's room for lines is kept spare beside it, so a run holds at most the budget and one
+// block's room beside what one thread alone would hold, whatever its lines.
 
 #include "dravik/core/rule_text.h"
 
@@ -64,8 +65,10 @@ public:
     // At most this many threads are used, whatever is asked: more gain nothing while the rules
     // run on one thread.
     static constexpr unsigned MaxThreads = 16;
-    // The bytes the blocks in flight may hold beside the block the run waits for.
-    static constexpr std::size_t DefaultMemoryBudget = std::size_t(32) << 20;
+    // The bytes the blocks in flight may hold beside the block the run waits for and the spare
+    // room for lines: with the largest block of the default size (36.5 MB for empty lines), under
+    // 64 MB beside one thread.
+    static constexpr std::size_t DefaultMemoryBudget = std::size_t(24) << 20;
     // Positions within a block are kept in 32 bits: a longer line cannot be read.
     static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
 
@@ -196,6 +199,9 @@ private:
     std::atomic<bool> m_stop = false; // set under m_mutex; read without it by long work
     std::size_t m_held = 0; // the bytes the blocks hold, as counted against the budget
     std::size_t m_peakHeld = 0;
+    // Room for many lines, given back by a block when the blocks held more than the budget.
+    std::vector<PreparedLine> m_spareLines;
+    std::size_t m_spareCharged = 0; // its bytes, counted in m_held
 
     // The reading in order, by one worker at a time: the file and the part of a line after the
     // last whole line of the block read last.

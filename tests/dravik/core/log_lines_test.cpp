@@ -162,7 +162,8 @@ TEST(LogLines, ShortLinesKeepTheBlocksInFlightWithinTheBudgetForAnyThreads)
             EXPECT_GE(peak, 4097 * sizeof(PreparedLine));
         } else {
             EXPECT_EQ(lines, oneThread);
-            EXPECT_LE(peak, oneThreadPeak + Budget);
+            // Beside the budget: the block the run waits for and one block's spare room.
+            EXPECT_LE(peak, 2 * oneThreadPeak + Budget);
         }
     }
 }
