@@ -97,6 +97,26 @@ std::size_t findCommaIn(const char *lower, std::size_t from, std::size_t size)
     return size;
 }
 
+// The CR and LF bytes among size bytes: at least the line ends that the scan lists there.
+std::size_t countLineEndBytes(const char *bytes, std::size_t size)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, crs), _mm_cmpeq_epi8(x, lfs))));
+        count += static_cast<std::size_t>(__builtin_popcount(found));
+    }
+#endif
+    for (; at < size; ++at)
+        count += bytes[at] == '\r' || bytes[at] == '\n';
+    return count;
+}
+
 ssize_t readSome(int fd, char *into, std::size_t count)
 {
     ssize_t read;
@@ -442,9 +462,11 @@ void LogLines::prepare(Block &block)
         return;
     if (m_allocationHook)
         m_allocationHook(block.index);
-    // The line ends may reach every byte until they are found; then the lines take their room.
-    hold(block,
-        Block::heldWith(block.capacity, std::max(block.endsTouched, size + 2), block.lines.capacity()));
+    // The line ends listed are at most the CR and LF bytes (the scan writes one entry more); then
+    // the lines take their room.
+    hold(block, Block::heldWith(block.capacity,
+                    std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
+                    block.lines.capacity()));
     if (!block.ends)
         block.ends.reset(new std::uint32_t[block.capacity + 1]);
     char *const bytes = block.bytes.get();

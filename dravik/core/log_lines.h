@@ -66,9 +66,9 @@ public:
     // run on one thread.
     static constexpr unsigned MaxThreads = 16;
     // The bytes the blocks in flight may hold beside the block the run waits for and the spare
-    // room for lines: with the largest block of the default size (36.5 MB for empty lines), under
+    // room for lines (33.5 MB at most, for empty lines in a block of the default size): under
     // 64 MB beside one thread.
-    static constexpr std::size_t DefaultMemoryBudget = std::size_t(24) << 20;
+    static constexpr std::size_t DefaultMemoryBudget = std::size_t(28) << 20;
     // Positions within a block are kept in 32 bits: a longer line cannot be read.
     static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
 
