@@ -474,16 +474,30 @@ void LogLines::prepare(Block &block)
     // The scan writes one entry past the ends it finds.
     block.endsTouched = std::max(block.endsTouched, endCount + 2);
     const std::size_t lineCount = endCount + 1; // the last line may have no line end
-    if (block.lines.capacity() < lineCount) {
-        // The spare room of many lines, when there is one, serves in place of new memory.
+    std::vector<PreparedLine> dropped;
+    bool freed = false;
+    {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spareLines.capacity() >= lineCount) {
+        if (block.lines.capacity() < lineCount && m_spareLines.capacity() >= lineCount) {
+            // The spare room of many lines serves in place of new memory.
             const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
             std::swap(block.lines, m_spareLines);
             block.lines.clear(); // it holds the lines of the block that gave it back
             block.charged += m_spareCharged - room;
             m_spareCharged = room;
+        } else if (m_spareCharged > 0 && m_held > m_budget) {
+            // Kept while the blocks hold more than the budget, a spare that the lines do not
+            // need would keep the others waiting.
+            dropped = std::move(m_spareLines);
+            m_spareLines = std::vector<PreparedLine>();
+            m_held -= m_spareCharged;
+            m_spareCharged = 0;
+            freed = true;
         }
+    }
+    if (freed) {
+        dropped = std::vector<PreparedLine>();
+        m_changed.notify_all();
     }
     hold(block, Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
     block.lines.reserve(lineCount);
