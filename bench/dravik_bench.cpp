@@ -1,8 +1,9 @@
 // dravik-bench [--threads N] [--unwritable-list] [--stop-at MS] FILE: runs the processing engine
-// headless over FILE in read-only mode with the default options, as the window would, with N threads
-// reading and preparing the lines (default: one for each core), and reports how long it took and the
-// peak memory. With --stop-at, Stop is pressed MS milliseconds into the run, and the bench reports
-// how long the run took to let the window work after that (to answer Stop) and to end. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
+// headless over FILE in read-only mode with the default options, as the window would, with N
+// threads reading and preparing the lines (default: one for each core), and reports how long it
+// took and the peak memory. With --stop-at, Stop is pressed MS milliseconds into the run, and the
+// bench reports how long the run took to let the window work after that (to answer Stop) and to
+// end. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
 // touched. The run writes its player list there too; with --unwritable-list a folder in the list's
 // place refuses that (one error line), for the time of the same run without the list.
 // The last line: "dravik-bench: L lines, B bytes, S seconds, M MB peak".
@@ -143,7 +144,8 @@ int main(int argc, char **argv)
         std::printf("  %s\n", line.c_str());
     std::printf("events handled %ld times, title set %ld times\n", host.events, host.titles);
     if (host.stopAt) {
-        const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const auto ms
+            = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         if (host.answered)
             std::printf("Stop pressed at %ld ms: answered after %.1f ms, the run ended %.1f ms after it\n",
                 stopAtMs, ms(*host.answered - *host.stopAt), ms(end - *host.stopAt));

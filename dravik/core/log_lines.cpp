@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <fcntl.h>
+#include <new>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -45,8 +45,12 @@ constexpr auto PollEvery = std::chrono::milliseconds(10);
 constexpr std::size_t LowerStep = std::size_t(8) << 20;
 
 // The reasons a block's work ends early, thrown inside and kept in the block.
-struct Interrupted { };
-struct LineTooLong { };
+struct Interrupted
+{
+};
+struct LineTooLong
+{
+};
 
 // Where the text after the time stamp and its blank begins (0-based; the line's size when it is
 // empty): a line that starts with a blank has no stamp.
@@ -294,7 +298,8 @@ void LogLines::hold(Block &block, std::size_t held)
         std::unique_lock<std::mutex> lock(m_mutex);
         // The block the run takes next never waits: the blocks after it give their room back
         // only once the run took it.
-        m_changed.wait(lock, [&] { return m_stop || block.index == m_nextToTake || m_held + more <= m_budget; });
+        m_changed.wait(
+            lock, [&] { return m_stop || block.index == m_nextToTake || m_held + more <= m_budget; });
         if (m_stop)
             throw Interrupted();
         m_held += more;
@@ -464,9 +469,10 @@ void LogLines::prepare(Block &block)
         m_allocationHook(block.index);
     // The line ends listed are at most the CR and LF bytes (the scan writes one entry more); then
     // the lines take their room.
-    hold(block, Block::heldWith(block.capacity,
-                    std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
-                    block.lines.capacity()));
+    hold(block,
+        Block::heldWith(block.capacity,
+            std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
+            block.lines.capacity()));
     if (!block.ends)
         block.ends.reset(new std::uint32_t[block.capacity + 1]);
     char *const bytes = block.bytes.get();
@@ -499,7 +505,8 @@ void LogLines::prepare(Block &block)
         dropped = std::vector<PreparedLine>();
         m_changed.notify_all();
     }
-    hold(block, Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
+    hold(block,
+        Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
     block.lines.reserve(lineCount);
     for (std::size_t at = 0; at < size; at += LowerStep) {
         if (at > 0 && interrupted())

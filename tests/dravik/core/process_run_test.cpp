@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <new>
-#include <thread>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dravik::testing {
@@ -79,8 +79,8 @@ protected:
         FileCopyFunction copy = nullptr)
     {
         EndPhaseSteps frame = DefaultEndPhaseSteps();
-        frame.setSkillMaxima = [](RunState &) { };
-        frame.importGuildRoster = [](RunState &) { };
+        frame.setSkillMaxima = [](RunState &) {};
+        frame.importGuildRoster = [](RunState &) {};
         frame.openReport = [](RunState &) { return false; };
         return ProcessRunTest::process(blocks, steps ? steps : &frame, copy);
     }
@@ -708,8 +708,9 @@ TEST_F(ProcessRunFrame, ACutOffLastLineChangesTheStampOnlyWhenItStartsWithAWhole
     // line end sets the stamp only with a whole one; a line with its line end keeps the old rule.
     const std::string before = "[Mon Mar 01 09:05:33 2004] You have entered Qeynos Hills.";
     const std::string last = "[Tue Mar 02 10:00:00 2004] You have slain a gnoll!";
-    const std::string whoList = crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:",
-        "[Mon Mar 01 09:06:00 2004] ---", "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)" });
+    const std::string whoList
+        = crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)" });
     for (const std::string &head : { crlf({ before }), crlf({ before }) + whoList }) {
         for (std::size_t cut = 1; cut <= last.size(); ++cut) {
             for (const bool ended : { false, true }) {
@@ -719,8 +720,8 @@ TEST_F(ProcessRunFrame, ACutOffLastLineChangesTheStampOnlyWhenItStartsWithAWhole
                 writeLog("eqlog_Bob_tunare.txt", head + piece + (ended ? "\r\n" : ""));
                 ProcessRun run(options, facts, tables, status, host);
                 run.ProcessLog(input());
-                const std::string lastStamp = head.size() > before.size() + 2 ? "[Mon Mar 01 09:06:00 2004]"
-                                                                               : before.substr(0, 26);
+                const std::string lastStamp
+                    = head.size() > before.size() + 2 ? "[Mon Mar 01 09:06:00 2004]" : before.substr(0, 26);
                 const std::string expected = cut >= 26 ? last.substr(0, 26) : ended ? piece : lastStamp;
                 EXPECT_EQ(run.state().TimeStamp, expected);
                 EXPECT_EQ(facts.eTo, FormatLogDate(expected));
@@ -770,7 +771,8 @@ TEST_F(ProcessRunFrame, ALineTooLongAndAWantOfMemoryReadTheSameWhateverTheThread
 {
     std::string log;
     for (int i = 0; i < 60; ++i)
-        log += "[Mon Mar 01 09:05:33 2004] You hit a gnoll for " + std::to_string(i) + " points of damage.\r\n";
+        log += "[Mon Mar 01 09:05:33 2004] You hit a gnoll for " + std::to_string(i)
+            + " points of damage.\r\n";
     log += "[Mon Mar 01 09:05:34 2004] " + std::string(3000, 'a') + "\r\n" + sampleLog();
     writeLog("eqlog_Bob_tunare.txt", log);
     struct Case
