@@ -84,9 +84,8 @@ public:
     void configure(unsigned threads, std::size_t blockSize, const RunState *rulesRun = nullptr);
     // Called now and then on the run's thread while it waits for the log (a block that workers
     // still read or prepare, or a long line it reads itself): lets the window work and returns
-    // true when Stop was asked. The log then reads as ended, and stopped() tells why.
+    // true when Stop was asked; the log then reads as ended.
     void setWaitPoll(std::function<bool()> poll) { m_poll = std::move(poll); }
-    bool stopped() const { return m_stopped; }
 
     // For tests: the memory budget (0: the default) and the longest line that can be read (0:
     // LongestLine), for the next open.
