@@ -1,7 +1,9 @@
-// dravik-bench [--threads N] [--unwritable-list] FILE: runs the processing engine headless over FILE
-// in read-only mode with the default options, as the window would, with N threads reading and
-// preparing the lines (default: one for each core), and reports how long it took and the peak
-// memory. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
+// dravik-bench [--threads N] [--unwritable-list] [--stop-at MS] FILE: runs the processing engine
+// headless over FILE in read-only mode with the default options, as the window would, with N
+// threads reading and preparing the lines (default: one for each core), and reports how long it
+// took and the peak memory. With --stop-at, Stop is pressed MS milliseconds into the run, and the
+// bench reports how long the run took to let the window work after that (to answer Stop) and to
+// end. FILE is linked under a log's name into a private logs folder, so nothing beside FILE is
 // touched. The run writes its player list there too; with --unwritable-list a folder in the list's
 // place refuses that (one error line), for the time of the same run without the list.
 // The last line: "dravik-bench: L lines, B bytes, S seconds, M MB peak".
@@ -19,21 +21,32 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
 
-// Pumps on a time budget, as the window does; nothing asks to stop.
+using Clock = std::chrono::steady_clock;
+
+// Pumps on a time budget, as the window does; with a stop time, Stop is pressed then, and the
+// first events handled after it are noted (a window would handle the press there).
 class BenchHost : public dravik::RunHost
 {
 public:
-    void processEvents() override { ++events; }
+    void processEvents() override
+    {
+        ++events;
+        if (stopAt && !answered && Clock::now() >= *stopAt)
+            answered = Clock::now();
+    }
     std::chrono::nanoseconds eventInterval() const override { return std::chrono::milliseconds(20); }
-    bool stopRequested() const override { return false; }
+    bool stopRequested() const override { return answered.has_value(); }
     void setTitle(const std::string &) override { ++titles; }
 
     long events = 0;
     long titles = 0;
+    std::optional<Clock::time_point> stopAt;
+    std::optional<Clock::time_point> answered;
 };
 
 // VmHWM of /proc/self/status in MiB, or -1.
@@ -54,10 +67,11 @@ int main(int argc, char **argv)
 {
     bool unwritableList = false;
     const auto usage = [] {
-        std::fprintf(stderr, "usage: dravik-bench [--threads N] [--unwritable-list] FILE\n");
+        std::fprintf(stderr, "usage: dravik-bench [--threads N] [--unwritable-list] [--stop-at MS] FILE\n");
         return 2;
     };
     unsigned threads = 0;
+    long stopAtMs = -1;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
@@ -66,6 +80,11 @@ int main(int argc, char **argv)
             if (end == argv[i] || *end != '\0' || count < 1 || count > 1024)
                 return usage();
             threads = static_cast<unsigned>(count);
+        } else if (std::strcmp(argv[i], "--stop-at") == 0 && i + 1 < argc) {
+            char *end = nullptr;
+            stopAtMs = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || stopAtMs < 0)
+                return usage();
         } else if (std::strcmp(argv[i], "--unwritable-list") == 0) {
             unwritableList = true;
         } else if (file == nullptr && argv[i][0] != '-') {
@@ -113,14 +132,26 @@ int main(int argc, char **argv)
     input.Threads = threads;
 
     dravik::ProcessRun run(options, facts, tables, status, host);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
+    if (stopAtMs >= 0)
+        host.stopAt = start + std::chrono::milliseconds(stopAtMs);
     const dravik::RunOutcome outcome = run.ProcessLog(input);
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const auto end = Clock::now();
+    const std::chrono::duration<double> seconds = end - start;
     std::filesystem::remove_all(game, error);
 
     for (const std::string &line : status.lines())
         std::printf("  %s\n", line.c_str());
     std::printf("events handled %ld times, title set %ld times\n", host.events, host.titles);
+    if (host.stopAt) {
+        const auto ms
+            = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        if (host.answered)
+            std::printf("Stop pressed at %ld ms: answered after %.1f ms, the run ended %.1f ms after it\n",
+                stopAtMs, ms(*host.answered - *host.stopAt), ms(end - *host.stopAt));
+        else
+            std::printf("Stop pressed at %ld ms: the run ended first\n", stopAtMs);
+    }
     if (!outcome.ioError.empty()) {
         std::fprintf(stderr, "dravik-bench: %s\n", outcome.ioError.c_str());
         return 1;

@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,6 +36,21 @@ constexpr std::size_t TimeStampLength = 26;
 constexpr std::size_t ScanSlack = 64;
 // Positions within a block are kept in 32 bits.
 constexpr std::size_t MaxBlockBytes = std::size_t(0xffffffffu) - ScanSlack;
+static_assert(LogLines::LongestLine + 2 <= MaxBlockBytes);
+// The most bytes one read takes beyond a block's size, so that a long line is read in steps that
+// can be stopped; and how often the run's thread asks its poll while it waits for the log.
+constexpr std::size_t ReadStep = std::size_t(8) << 20;
+constexpr auto PollEvery = std::chrono::milliseconds(10);
+// Bytes a block is lowered in at a time, so that a long line can be stopped between.
+constexpr std::size_t LowerStep = std::size_t(8) << 20;
+
+// The reasons a block's work ends early, thrown inside and kept in the block.
+struct Interrupted
+{
+};
+struct LineTooLong
+{
+};
 
 // Where the text after the time stamp and its blank begins (0-based; the line's size when it is
 // empty): a line that starts with a blank has no stamp.
@@ -45,9 +63,10 @@ std::size_t lineTextStart(std::string_view line)
 
 // The end of the last whole line among the first size bytes: after its LF, or after a CR that is
 // not the last byte (whether an LF follows the last one is not known yet); 0 when there is none.
-std::size_t lastLineEnd(const char *bytes, std::size_t size)
+// Only the bytes from from on are looked at: the caller knows that those before hold no line end.
+std::size_t lastLineEnd(const char *bytes, std::size_t size, std::size_t from = 0)
 {
-    for (std::size_t i = size; i-- > 0;) {
+    for (std::size_t i = size; i-- > from;) {
         if (bytes[i] == '\n' || (bytes[i] == '\r' && i + 1 < size))
             return i + 1;
     }
@@ -82,6 +101,26 @@ std::size_t findCommaIn(const char *lower, std::size_t from, std::size_t size)
     return size;
 }
 
+// The CR and LF bytes among size bytes: at least the line ends that the scan lists there.
+std::size_t countLineEndBytes(const char *bytes, std::size_t size)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i lfs = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, crs), _mm_cmpeq_epi8(x, lfs))));
+        count += static_cast<std::size_t>(__builtin_popcount(found));
+    }
+#endif
+    for (; at < size; ++at)
+        count += bytes[at] == '\r' || bytes[at] == '\n';
+    return count;
+}
+
 ssize_t readSome(int fd, char *into, std::size_t count)
 {
     ssize_t read;
@@ -96,46 +135,39 @@ ssize_t readSome(int fd, char *into, std::size_t count)
 struct LogLines::Block
 {
     enum class State { Free, Busy, Ready };
+    // Why a block holds the last lines the run takes, beside the end of the file.
+    enum class Failure { None, Read, TooLong, NoMemory, Stopped };
+
+    struct FreeBytes
+    {
+        void operator()(char *bytes) const { std::free(bytes); }
+    };
 
     State state = State::Free;
+    std::uint64_t index = 0; // the block's number in the file
     std::int64_t fileAt = 0; // file offset of the first byte
     std::size_t size = 0;
     std::size_t capacity = 0;
-    bool last = false; // holds the end of the file or a read that failed
+    bool last = false; // holds the end of the file or a failure
+    Failure failure = Failure::None;
     int error = 0; // errno of the failed read
-    std::unique_ptr<char[]> bytes;
+    // Grown in place (a long line is not copied at each step).
+    std::unique_ptr<char[], FreeBytes> bytes;
     std::unique_ptr<char[]> lower;
     // Room for a line end at every byte; left uninitialised, the pages a block's lines never
-    // reach take no memory.
+    // reach take no memory. endsTouched: the most entries written since it was made.
     std::unique_ptr<std::uint32_t[]> ends;
+    std::size_t endsTouched = 0;
     std::vector<PreparedLine> lines;
+    std::size_t charged = 0; // the bytes counted against the budget for it
 
-    // Room for at least wanted bytes, keeping the first size.
-    void reserve(std::size_t wanted)
+    // What the block holds with room for capacity bytes, touched line ends and room for lines.
+    static std::size_t heldWith(std::size_t capacity, std::size_t endsTouched, std::size_t lineRoom)
     {
-        if (wanted <= capacity)
-            return;
-        if (wanted > MaxBlockBytes)
-            throw platform::IoError("A line of the log is too long to be read.");
-        std::unique_ptr<char[]> grown(new char[wanted + ScanSlack]);
-        if (size > 0)
-            std::memcpy(grown.get(), bytes.get(), size);
-        bytes = std::move(grown);
-        lower.reset(new char[wanted + ScanSlack]);
-        ends.reset(new std::uint32_t[wanted + 1]);
-        capacity = wanted;
+        const std::size_t bytes = capacity > 0 ? 2 * (capacity + ScanSlack) : 0;
+        return bytes + endsTouched * sizeof(std::uint32_t) + lineRoom * sizeof(PreparedLine);
     }
-    // Gives back the memory of a long line once it is taken.
-    void shrinkTo(std::size_t blockSize)
-    {
-        if (capacity <= 2 * blockSize)
-            return;
-        bytes.reset();
-        lower.reset();
-        ends.reset();
-        capacity = 0;
-        lines = std::vector<PreparedLine>();
-    }
+    std::size_t held() const { return heldWith(capacity, endsTouched, lines.capacity()); }
 };
 
 LogLines::LogLines() = default;
@@ -150,6 +182,18 @@ void LogLines::configure(unsigned threads, std::size_t blockSize, const RunState
     m_rulesRun = rulesRun;
     m_threadsWanted = threads;
     m_blockSize = blockSize > 0 ? std::min(blockSize, MaxBlockBytes) : DefaultBlockSize;
+}
+
+void LogLines::setLimits(std::size_t memoryBudget, std::size_t longestLine)
+{
+    m_budget = memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget;
+    m_longestLine = longestLine > 0 ? std::min(longestLine, LongestLine) : LongestLine;
+}
+
+std::size_t LogLines::peakBytesHeld()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peakHeld;
 }
 
 bool LogLines::open(const std::string &path)
@@ -170,10 +214,10 @@ bool LogLines::open(const std::string &path)
     // ever, and the run could not end it.
     if (!regular)
         threads = 1;
-    // More workers than this gain nothing while the rules run on one thread, and each holds two
-    // blocks of memory.
+    // More workers than this gain nothing while the rules run on one thread.
     const unsigned workers = std::min(threads, MaxThreads) - 1;
-    // Each worker one block to prepare, the run's own, and two ready.
+    // Each worker one block to prepare, the run's own, and two ready; what they hold is bounded
+    // by the budget, not by their number.
     const std::size_t slots = workers == 0 ? 1 : std::size_t(workers) + 3;
     for (std::size_t i = 0; i < slots; ++i)
         m_slots.push_back(std::make_unique<Block>());
@@ -192,8 +236,9 @@ void LogLines::startWorkers(unsigned count)
     for (unsigned i = 0; i < count; ++i) {
         try {
             m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            break; // fewer workers; with none, the run's thread prepares the blocks
+        } catch (const std::exception &) {
+            break; // no thread or no memory for one: fewer workers; with none, the run's thread
+                   // prepares the blocks
         }
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -228,6 +273,11 @@ void LogLines::close()
     m_nextToTake = 0;
     m_readDone = false;
     m_stop = false;
+    m_stopped = false;
+    m_held = 0;
+    m_peakHeld = 0;
+    m_spareLines = std::vector<PreparedLine>();
+    m_spareCharged = 0;
     m_carry.clear();
     m_carry.shrink_to_fit(); // a long line read once does not hold its memory
     m_readAt = 0;
@@ -241,27 +291,133 @@ void LogLines::close()
     m_position = 0;
 }
 
+void LogLines::hold(Block &block, std::size_t held)
+{
+    if (held > block.charged) {
+        const std::size_t more = held - block.charged;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // The block the run takes next never waits: the blocks after it give their room back
+        // only once the run took it.
+        m_changed.wait(
+            lock, [&] { return m_stop || block.index == m_nextToTake || m_held + more <= m_budget; });
+        if (m_stop)
+            throw Interrupted();
+        m_held += more;
+        m_peakHeld = std::max(m_peakHeld, m_held);
+        block.charged = held;
+    } else if (held < block.charged) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_held -= block.charged - held;
+            block.charged = held;
+        }
+        m_changed.notify_all();
+    }
+}
+
+void LogLines::release(Block &block)
+{
+    // A block of a long line goes back to what a usual block holds. The room for many short
+    // lines is kept for the next block of its slot (it stays counted against the budget) while
+    // the blocks hold no more than the budget; beyond it, the block the run takes next may have
+    // grown past it, and what the others keep would add up slot by slot: the room goes to the
+    // spare (one at most), for the next block of many lines, whichever slot it is in.
+    std::vector<PreparedLine> dropped;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (block.capacity > 2 * m_blockSize || (m_held > m_budget && m_slots.size() > 1)) {
+            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
+            if (m_spareLines.capacity() < block.lines.capacity()) {
+                // The charge goes with the room; the smaller spare, if any, is dropped.
+                dropped = std::move(m_spareLines);
+                m_held -= m_spareCharged;
+                m_spareLines = std::move(block.lines);
+                m_spareCharged = room;
+                block.charged -= room;
+            } else {
+                dropped = std::move(block.lines);
+            }
+            block.lines = std::vector<PreparedLine>();
+            block.ends.reset();
+            block.endsTouched = 0;
+        }
+    }
+    if (block.capacity > 2 * m_blockSize) {
+        block.bytes.reset();
+        block.lower.reset();
+        block.capacity = 0;
+    }
+    hold(block, block.held());
+    dropped = std::vector<PreparedLine>(); // freed outside the lock
+}
+
+bool LogLines::interrupted()
+{
+    if (m_stop.load(std::memory_order_relaxed))
+        return true;
+    // Workers stop only when the log is closed; the run's own thread asks its poll.
+    if (m_workAhead || !m_poll)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= m_nextPoll) {
+        m_nextPoll = now + PollEvery;
+        if (m_poll())
+            m_stopped = true;
+    }
+    return m_stopped;
+}
+
 void LogLines::readInOrder(Block &block)
 {
-    block.shrinkTo(m_blockSize);
     block.size = 0;
     block.last = false;
+    block.failure = Block::Failure::None;
     block.error = 0;
     block.fileAt = m_readAt;
-    block.reserve(std::max(m_blockSize, m_carry.size() + m_blockSize / 2));
+    const auto grow = [&](std::size_t wanted) {
+        if (m_allocationHook)
+            m_allocationHook(block.index);
+        // The lowered bytes and the line ends are made anew; the bytes keep what they hold.
+        block.lower.reset();
+        block.ends.reset();
+        block.endsTouched = 0;
+        hold(block, Block::heldWith(wanted, 0, block.lines.capacity()));
+        char *grown = static_cast<char *>(std::realloc(block.bytes.get(), wanted + ScanSlack));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        static_cast<void>(block.bytes.release());
+        block.bytes.reset(grown);
+        block.capacity = wanted;
+        block.lower.reset(new char[wanted + ScanSlack]);
+    };
+    const std::size_t wanted = std::max(m_blockSize, m_carry.size() + m_blockSize / 2);
+    if (wanted > block.capacity)
+        grow(wanted);
     std::memcpy(block.bytes.get(), m_carry.data(), m_carry.size());
     block.size = m_carry.size();
     m_carry.clear();
     std::size_t cut = 0;
-    for (;;) {
-        if (block.size == block.capacity)
-            block.reserve(2 * block.capacity);
-        const ssize_t read = readSome(m_fd, block.bytes.get() + block.size, block.capacity - block.size);
+    for (bool first = true;; first = false) {
+        if (block.size == block.capacity) {
+            // One line fills the block: room for twice as much, up to the longest line and its
+            // line end.
+            if (block.capacity >= m_longestLine + 2)
+                throw LineTooLong();
+            if (m_readOnHook)
+                m_readOnHook();
+            grow(std::min(2 * block.capacity, m_longestLine + 2));
+        }
+        if (!first && interrupted())
+            throw Interrupted();
+        const std::size_t before = block.size;
+        const ssize_t read = readSome(m_fd, block.bytes.get() + block.size,
+            std::min(block.capacity - block.size, std::max(ReadStep, m_blockSize)));
         if (read <= 0) {
             // At the end the last line needs no line end; after a failure the whole lines read
             // are taken first.
             if (read < 0) {
                 block.error = errno;
+                block.failure = Block::Failure::Read;
                 block.size = lastLineEnd(block.bytes.get(), block.size);
             }
             block.last = true;
@@ -270,7 +426,8 @@ void LogLines::readInOrder(Block &block)
             return;
         }
         block.size += static_cast<std::size_t>(read);
-        cut = lastLineEnd(block.bytes.get(), block.size);
+        // The bytes read before hold no line end, but for a CR at their end.
+        cut = lastLineEnd(block.bytes.get(), block.size, before > 0 ? before - 1 : 0);
         if (cut > 0)
             break;
     }
@@ -279,30 +436,83 @@ void LogLines::readInOrder(Block &block)
     m_readAt = block.fileAt + static_cast<std::int64_t>(cut);
 }
 
-void LogLines::readBlock(Block &block)
+bool LogLines::guarded(Block &block, const std::function<void()> &step)
 {
+    Block::Failure failure;
     try {
-        readInOrder(block);
-    } catch (const std::exception &failure) {
-        // A line too long for a block reads as a failed read of a file too large, no memory for
-        // the block as one for want of memory.
-        block.size = 0;
-        block.last = true;
-        block.error = dynamic_cast<const platform::IoError *>(&failure) ? EFBIG : ENOMEM;
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_readDone = true;
+        step();
+        return true;
+    } catch (const Interrupted &) {
+        failure = Block::Failure::Stopped;
+    } catch (const LineTooLong &) {
+        failure = Block::Failure::TooLong;
+    } catch (const std::exception &) {
+        failure = Block::Failure::NoMemory; // what the work may throw: std::bad_alloc
     }
+    // The block's lines are not taken; the run sees the failure in their place.
+    block.lines.clear();
+    block.size = 0;
+    block.last = true;
+    block.failure = failure;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_readDone = true;
+    return false;
 }
 
-void LogLines::prepare(Block &block) const
+void LogLines::prepare(Block &block)
 {
     block.lines.clear();
     const std::size_t size = block.size;
     if (size == 0)
         return;
+    if (m_allocationHook)
+        m_allocationHook(block.index);
+    // The line ends listed are at most the CR and LF bytes (the scan writes one entry more); then
+    // the lines take their room.
+    hold(block,
+        Block::heldWith(block.capacity,
+            std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
+            block.lines.capacity()));
+    if (!block.ends)
+        block.ends.reset(new std::uint32_t[block.capacity + 1]);
     char *const bytes = block.bytes.get();
     const std::size_t endCount = platform::listLineEnds(bytes, size, block.ends.get());
-    LowerCaseInto(block.lower.get(), bytes, size);
+    // The scan writes one entry past the ends it finds.
+    block.endsTouched = std::max(block.endsTouched, endCount + 2);
+    const std::size_t lineCount = endCount + 1; // the last line may have no line end
+    std::vector<PreparedLine> dropped;
+    bool freed = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (block.lines.capacity() < lineCount && m_spareLines.capacity() >= lineCount) {
+            // The spare room of many lines serves in place of new memory.
+            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
+            std::swap(block.lines, m_spareLines);
+            block.lines.clear(); // it holds the lines of the block that gave it back
+            block.charged += m_spareCharged - room;
+            m_spareCharged = room;
+        } else if (m_spareCharged > 0 && m_held > m_budget) {
+            // Kept while the blocks hold more than the budget, a spare that the lines do not
+            // need would keep the others waiting.
+            dropped = std::move(m_spareLines);
+            m_spareLines = std::vector<PreparedLine>();
+            m_held -= m_spareCharged;
+            m_spareCharged = 0;
+            freed = true;
+        }
+    }
+    if (freed) {
+        dropped = std::vector<PreparedLine>();
+        m_changed.notify_all();
+    }
+    hold(block,
+        Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
+    block.lines.reserve(lineCount);
+    for (std::size_t at = 0; at < size; at += LowerStep) {
+        if (at > 0 && interrupted())
+            throw Interrupted();
+        LowerCaseInto(block.lower.get() + at, bytes + at, std::min(LowerStep, size - at));
+    }
 
     const char *const lowerBytes = block.lower.get();
     // The block's next apostrophe and next ", in" from a line's text on, each found once for all
@@ -373,6 +583,7 @@ void LogLines::work()
 {
     for (;;) {
         Block *block = nullptr;
+        bool read;
         {
             const std::lock_guard<std::mutex> reading(m_readMutex);
             {
@@ -385,20 +596,12 @@ void LogLines::work()
                     return;
                 block = m_slots[m_nextToRead % m_slots.size()].get();
                 block->state = Block::State::Busy;
-                ++m_nextToRead;
+                block->index = m_nextToRead++;
             }
-            readBlock(*block);
+            read = guarded(*block, [&] { readInOrder(*block); });
         }
-        try {
-            prepare(*block);
-        } catch (const std::exception &) {
-            // No memory for the block's lines: the run sees a failed read there.
-            block->lines.clear();
-            block->last = true;
-            block->error = ENOMEM;
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_readDone = true;
-        }
+        if (read)
+            guarded(*block, [&] { prepare(*block); });
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             block->state = Block::State::Ready;
@@ -407,20 +610,49 @@ void LogLines::work()
     }
 }
 
+bool LogLines::waitForReady(Block &block)
+{
+    const auto ready = [&block] { return block.state == Block::State::Ready; };
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_poll) {
+        m_changed.wait(lock, ready);
+        return true;
+    }
+    while (!m_changed.wait_for(lock, PollEvery, ready)) {
+        lock.unlock();
+        const bool stop = m_poll();
+        lock.lock();
+        if (stop)
+            return false;
+    }
+    return true;
+}
+
 bool LogLines::nextBlock()
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_stopped)
         return false;
     for (;;) {
         if (m_current != nullptr) {
-            if (m_current->last) {
-                if (m_current->error != 0)
-                    throw platform::IoError(m_path + ": " + std::strerror(m_current->error));
+            Block &done = *m_current;
+            if (done.last) {
+                switch (done.failure) {
+                case Block::Failure::Read:
+                    throw platform::IoError(m_path + ": " + std::strerror(done.error));
+                case Block::Failure::TooLong:
+                    throw platform::IoError(m_path + ": A line is too long to be read");
+                case Block::Failure::NoMemory:
+                    throw platform::IoError(m_path + ": " + std::strerror(ENOMEM));
+                case Block::Failure::Stopped:
+                case Block::Failure::None:
+                    break;
+                }
                 return false;
             }
+            release(done);
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
-                m_current->state = Block::State::Free;
+                done.state = Block::State::Free;
                 ++m_nextToTake;
             }
             m_changed.notify_all();
@@ -428,11 +660,14 @@ bool LogLines::nextBlock()
         }
         Block &block = *m_slots[m_nextToTake % m_slots.size()];
         if (!m_workAhead) {
-            readBlock(block);
-            prepare(block);
-        } else {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&block] { return block.state == Block::State::Ready; });
+            block.index = m_nextToTake;
+            if (guarded(block, [&] { readInOrder(block); }))
+                guarded(block, [&] { prepare(block); });
+            if (m_stopped)
+                return false;
+        } else if (!waitForReady(block)) {
+            m_stopped = true;
+            return false;
         }
         m_current = &block;
         m_bytes = block.bytes.get();

@@ -9,13 +9,22 @@
 // only at a line's end. A line ends at CR, at LF, or at CR LF; lines may be of any length.
 //
 // An open reports failure as a result; a read that fails once open throws platform::IoError with
-// the system's message, when the lines before the failure were taken.
+// the system's message, when the lines before the failure were taken. A line too long to be read
+// and a want of memory fail the same way, with the same message whatever the number of threads.
+//
+// The memory of the blocks in flight (their bytes, line ends and prepared lines) stays within a
+// budget in bytes: a block grows past it only when the run waits for that block next, and one
+// block's room for lines is kept spare beside it, so a run holds at most the budget and one
+// block's room beside what one thread alone would hold, whatever its lines.
 
 #include "dravik/core/rule_text.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,9 +63,15 @@ class LogLines
 public:
     // The bytes a block is read in, and the threads of a run (0: one for each core).
     static constexpr std::size_t DefaultBlockSize = std::size_t(512) << 10;
-    // At most this many threads are used, whatever is asked: the blocks in flight stay within
-    // about 30 MB.
+    // At most this many threads are used, whatever is asked: more gain nothing while the rules
+    // run on one thread.
     static constexpr unsigned MaxThreads = 16;
+    // The bytes the blocks in flight may hold beside the block the run waits for and the spare
+    // room for lines (33.5 MB at most, for empty lines in a block of the default size): under
+    // 64 MB beside one thread.
+    static constexpr std::size_t DefaultMemoryBudget = std::size_t(28) << 20;
+    // Positions within a block are kept in 32 bits: a longer line cannot be read.
+    static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
 
     LogLines();
     ~LogLines();
@@ -68,6 +83,21 @@ public:
     // rulesRun: when given, the candidates of line rules I and II are found ahead too (the tests
     // that read the line alone are tried on the workers, with this run, which they never read).
     void configure(unsigned threads, std::size_t blockSize, const RunState *rulesRun = nullptr);
+    // Called now and then on the run's thread while it waits for the log (a block that workers
+    // still read or prepare, or a long line it reads itself): lets the window work and returns
+    // true when Stop was asked; the log then reads as ended.
+    void setWaitPoll(std::function<bool()> poll) { m_poll = std::move(poll); }
+
+    // For tests: the memory budget (0: the default) and the longest line that can be read (0:
+    // LongestLine), for the next open.
+    void setLimits(std::size_t memoryBudget, std::size_t longestLine);
+    // For tests: called with a block's number in the file before its memory may grow, in its
+    // reading and in its preparation (a test may throw std::bad_alloc from it); and by the reader
+    // each time it reads on for a line longer than the bytes it has room for.
+    void setAllocationHook(std::function<void(std::uint64_t)> hook) { m_allocationHook = std::move(hook); }
+    void setReadOnHook(std::function<void()> hook) { m_readOnHook = std::move(hook); }
+    // The most bytes the blocks held at once since the open, as counted against the budget.
+    std::size_t peakBytesHeld();
 
     bool open(const std::string &path); // false when the file cannot be opened
     bool isOpen() const { return m_fd >= 0; }
@@ -77,7 +107,7 @@ public:
     void close();
 
     // Takes the next line; line shows the block's own bytes and stays valid until the next read,
-    // atEnd() or close(). False at end of file.
+    // atEnd() or close(). False at end of file, or when a stop was asked while the run waited.
     bool readLine(std::string_view &line)
     {
         if (m_current == nullptr || m_nextLine == m_lineCount) {
@@ -95,6 +125,8 @@ public:
     // The line taken last and its lower-cased bytes (the line's own positions).
     const PreparedLine &prepared() const { return m_lines[m_nextLine - 1]; }
     const char *lowerOfPrepared() const { return m_lower + prepared().begin; }
+    // Whether the line taken last ended with a line end (only the log's last line may not).
+    bool preparedEnded() const { return prepared().next != prepared().begin + prepared().size; }
 
     std::int64_t size() const { return m_size; } // bytes, taken at open
     std::int64_t position() const { return m_position; } // bytes taken by the lines read so far
@@ -118,20 +150,39 @@ private:
         __builtin_prefetch(at(&prepared, LinesAhead * sizeof(PreparedLine)));
     }
 
-    // Moves to the next block with lines; false at end of file. Throws at a failed read.
+    // Moves to the next block with lines; false at end of file or at a stop. Throws at a failed
+    // read.
     bool nextBlock();
+    // Waits for block to be ready, asking the poll now and then; false when it asked to stop.
+    bool waitForReady(Block &block);
     // Reads the next block of the file in order into block, cut at its last whole line.
     void readInOrder(Block &block);
-    // readInOrder, a line too long for a block made a failed read.
-    void readBlock(Block &block);
-    void prepare(Block &block) const;
+    // Runs a step of a block's work (its reading or its preparation); a failure, or a stop, is
+    // kept in the block for the run to see in its place, and ends the reading. False then.
+    bool guarded(Block &block, const std::function<void()> &step);
+    void prepare(Block &block);
+    // Grows what block holds to held bytes, first waiting until the budget has room for them
+    // unless block is the one the run takes next; a smaller held gives bytes back.
+    void hold(Block &block, std::size_t held);
+    // Gives back the memory a block of a long line took, once the run took its lines.
+    void release(Block &block);
+    // True when the work on a long block should end: close() was called, or (on the run's own
+    // thread) the poll asked to stop.
+    bool interrupted();
     void work();
     void startWorkers(unsigned count);
     void stopWorkers();
 
     unsigned m_threadsWanted = 0;
     std::size_t m_blockSize = DefaultBlockSize;
+    std::size_t m_budget = DefaultMemoryBudget;
+    std::size_t m_longestLine = LongestLine;
     const RunState *m_rulesRun = nullptr;
+    std::function<bool()> m_poll;
+    std::function<void(std::uint64_t)> m_allocationHook;
+    std::function<void()> m_readOnHook;
+    bool m_stopped = false; // the poll asked to stop
+    std::chrono::steady_clock::time_point m_nextPoll {}; // on the run's own thread, reading itself
 
     int m_fd = -1;
     std::string m_path;
@@ -147,7 +198,12 @@ private:
     std::uint64_t m_nextToRead = 0; // the next block of the file
     std::uint64_t m_nextToTake = 0; // the next block the run takes
     bool m_readDone = false; // the end of the file or a failure was read
-    bool m_stop = false;
+    std::atomic<bool> m_stop = false; // set under m_mutex; read without it by long work
+    std::size_t m_held = 0; // the bytes the blocks hold, as counted against the budget
+    std::size_t m_peakHeld = 0;
+    // Room for many lines, given back by a block when the blocks held more than the budget.
+    std::vector<PreparedLine> m_spareLines;
+    std::size_t m_spareCharged = 0; // its bytes, counted in m_held
 
     // The reading in order, by one worker at a time: the file and the part of a line after the
     // last whole line of the block read last.

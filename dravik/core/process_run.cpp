@@ -21,9 +21,12 @@ namespace {
 constexpr std::size_t TimeStampLength = 26;
 
 // TimeStamp := the line's first 26 characters unless they are all blank (control characters
-// count as blank).
-void takeTimeStamp(RunState &run, std::string_view line)
+// count as blank). A last line without its line end may be cut off (the game still writing it,
+// or a truncated log): it changes the stamp only when it starts with a whole one.
+void takeTimeStamp(RunState &run, std::string_view line, bool ended)
 {
+    if (!ended && !IsWholeTimeStamp(line))
+        return;
     const std::size_t head = std::min(TimeStampLength, line.size());
     for (std::size_t i = 0; i < head; ++i) {
         if (static_cast<unsigned char>(line[i]) > 32) {
@@ -202,7 +205,7 @@ void ProcessRun::readLines()
             break;
         if (!run.takeLine(line))
             break;
-        takeTimeStamp(run, line);
+        takeTimeStamp(run, line, run.Log.preparedEnded());
         if (run.FirstTimeStamp.empty()) {
             run.FirstTimeStamp = run.TimeStamp;
             run.facts.eFrom = FormatLogDate(run.FirstTimeStamp);

@@ -41,6 +41,8 @@ public:
     void setEndPhaseSteps(const EndPhaseSteps &steps) { m_steps = steps; }
     void setFileCopy(FileCopyFunction copy) { m_state.copyFile = copy; }
     void setBeforeReplace(std::function<void()> hook) { m_state.beforeReplace = std::move(hook); }
+    // For the tests of the log's reading (its limits and hooks), before ProcessLog.
+    LogLines &log() { return m_state.Log; }
 
     // Runs to the end and returns to idle (RunHost::runEnded), also after an input/output failure,
     // which closes the files, deletes the working files, replaces nothing and lists "ERROR: " with

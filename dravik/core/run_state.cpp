@@ -27,6 +27,21 @@ RunState::RunState(const ProcessOptions &runOptions, CharacterFacts &runFacts, S
     m_everyPlace = m_interval <= std::chrono::nanoseconds::zero();
     m_countdown = CallsPerClockCheck;
     m_lastEvents = host.now();
+    // A window that pumps on a time budget keeps its budget while the run waits for the log (a
+    // block of a long line): Stop and the close box are answered there too.
+    if (!m_everyPlace)
+        Log.setWaitPoll([this] { return letWindowWorkWhileWaiting(); });
+}
+
+bool RunState::letWindowWorkWhileWaiting()
+{
+    const auto now = host.now();
+    if (now - m_lastEvents >= m_interval) {
+        m_lastEvents = now;
+        host.processEvents();
+        m_eventsHandled = true;
+    }
+    return stopTest();
 }
 
 void RunState::WriteNewLog(platform::TextWriter &file, const std::string &line, std::int64_t &counter)

@@ -235,6 +235,8 @@ public:
 
 private:
     void letWindowWorkOnBudget();
+    // The log's poll while the run waits for it: events on the budget, then the Stop test.
+    bool letWindowWorkWhileWaiting();
     void commitPlayersWhenDue(std::chrono::steady_clock::time_point now);
 
     std::string m_ownLineText; // LineText's bytes when set through setLineText

@@ -93,6 +93,26 @@ std::string FormatLogDate(const std::string &text)
     return date;
 }
 
+bool IsWholeTimeStamp(std::string_view line)
+{
+    static constexpr char Shape[] = "[aaa aaa 9d dd:dd:dd dddd]"; // a: letter, d: digit, 9: digit or blank
+    constexpr std::size_t Length = sizeof(Shape) - 1;
+    if (line.size() < Length)
+        return false;
+    for (std::size_t i = 0; i < Length; ++i) {
+        const char c = line[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool fits = Shape[i] == 'a' ? letter
+            : Shape[i] == 'd'             ? digit
+            : Shape[i] == '9'             ? digit || c == ' '
+                                          : c == Shape[i];
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
 std::string RemoveBlanks(const std::string &text)
 {
     std::string result;

@@ -26,6 +26,10 @@ std::int64_t UnitPrice(std::string_view text, std::int64_t divisor);
 // "[Mon Mar 01 09:05:33 2004]" gives "01-Mar-2004 (09:05)"; a text not starting with "["
 // comes back unchanged. Characters are taken by position whatever they hold.
 std::string FormatLogDate(const std::string &text);
+// Whether line starts with a whole time stamp in the game's form, "[Mon Mar 01 09:05:33 2004]":
+// brackets, blanks and colons in their places, letters for the day and month names, digits for
+// the numbers (the day may have a blank for its first digit).
+bool IsWholeTimeStamp(std::string_view line);
 
 // The text without blanks; a text of blanks only (or empty) comes back unchanged.
 std::string RemoveBlanks(const std::string &text);

@@ -120,7 +120,9 @@ void readPlayers(RunState &run, ListWriter &players)
     std::string text;
     while (run.readNextLine(line)) {
         run.WriteCompatible(run.NewLog, line, run.LinesWritten);
-        run.TimeStamp.assign(line, 0, 26);
+        // A cut-off last line changes the stamp only when it starts with a whole one.
+        if (run.Log.preparedEnded() || IsWholeTimeStamp(line))
+            run.TimeStamp.assign(line, 0, 26);
         text.assign(line, std::min<std::size_t>(line.size(), 27)); // from character 28 on
         WhoEntry entry;
         const bool player = ReadWhoEntry(text, entry);

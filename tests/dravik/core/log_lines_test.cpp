@@ -132,6 +132,42 @@ TEST(LogLines, AFailedReadIsReportedInItsPlaceWhateverTheThreads)
     }
 }
 
+TEST(LogLines, ShortLinesKeepTheBlocksInFlightWithinTheBudgetForAnyThreads)
+{
+    // Each line's preparation takes far more room than its bytes: a block of empty lines holds
+    // more than the whole budget, so every block beside the one the run waits for must wait.
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    std::string text(std::size_t(1) << 18, '\n');
+    text += std::string(std::size_t(1) << 17, '\r') + randomText(3, 50000) + std::string(50000, '\n');
+    testing_support::writeFile(path, text);
+    constexpr std::size_t Budget = 256 << 10;
+    std::vector<std::string> oneThread;
+    std::size_t oneThreadPeak = 0;
+    for (const unsigned threads : { 1u, 8u, 16u }) {
+        SCOPED_TRACE(threads);
+        LogLines log;
+        log.configure(threads, 4096);
+        log.setLimits(Budget, 0);
+        ASSERT_TRUE(log.open(path));
+        std::vector<std::string> lines;
+        std::string_view line;
+        while (!log.atEnd() && log.readLine(line))
+            lines.emplace_back(line);
+        const std::size_t peak = log.peakBytesHeld();
+        if (threads == 1) {
+            oneThread = lines;
+            oneThreadPeak = peak;
+            // A block of 4096 empty lines holds their 4097 prepared lines.
+            EXPECT_GE(peak, 4097 * sizeof(PreparedLine));
+        } else {
+            EXPECT_EQ(lines, oneThread);
+            // Beside the budget: the block the run waits for and one block's spare room.
+            EXPECT_LE(peak, 2 * oneThreadPeak + Budget);
+        }
+    }
+}
+
 TEST(LogLines, AFolderOrAMissingFileIsNotOpened)
 {
     testing_support::TempFolder folder;

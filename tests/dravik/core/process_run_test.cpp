@@ -3,11 +3,17 @@
 #include "dravik/core/run_progress.h"
 #include "dravik/core/table_ops.h"
 
+#include "dravik/core/text_helpers.h"
+
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dravik::testing {
@@ -73,8 +79,8 @@ protected:
         FileCopyFunction copy = nullptr)
     {
         EndPhaseSteps frame = DefaultEndPhaseSteps();
-        frame.setSkillMaxima = [](RunState &) { };
-        frame.importGuildRoster = [](RunState &) { };
+        frame.setSkillMaxima = [](RunState &) {};
+        frame.importGuildRoster = [](RunState &) {};
         frame.openReport = [](RunState &) { return false; };
         return ProcessRunTest::process(blocks, steps ? steps : &frame, copy);
     }
@@ -698,6 +704,121 @@ TEST_F(ProcessRunFrame, RunEmptiesEveryTableFirst)
         EXPECT_EQ(tables.at(index).dataRowCount(), 1);
         EXPECT_EQ(tables.at(index).cell(1, 0), "");
         EXPECT_EQ(tables.at(index).cell(0, 0), fresh.at(index).cell(0, 0));
+    }
+}
+
+TEST_F(ProcessRunFrame, ACutOffLastLineChangesTheStampOnlyWhenItStartsWithAWholeOne)
+{
+    // The game may still be writing the last line, or the log was cut: a last line without its
+    // line end sets the stamp only with a whole one; a line with its line end keeps the old rule.
+    const std::string before = "[Mon Mar 01 09:05:33 2004] You have entered Qeynos Hills.";
+    const std::string last = "[Tue Mar 02 10:00:00 2004] You have slain a gnoll!";
+    const std::string whoList
+        = crlf({ "[Mon Mar 01 09:06:00 2004] Players on EverQuest:", "[Mon Mar 01 09:06:00 2004] ---",
+            "[Mon Mar 01 09:06:00 2004] [50 Cleric] Cal (Dwarf)" });
+    for (const std::string &head : { crlf({ before }), crlf({ before }) + whoList }) {
+        for (std::size_t cut = 1; cut <= last.size(); ++cut) {
+            for (const bool ended : { false, true }) {
+                const std::string piece = last.substr(0, cut);
+                SCOPED_TRACE(piece + (ended ? " with" : " without") + " its line end, after "
+                    + (head.size() > before.size() + 2 ? "a who list" : "a line"));
+                writeLog("eqlog_Bob_tunare.txt", head + piece + (ended ? "\r\n" : ""));
+                ProcessRun run(options, facts, tables, status, host);
+                run.ProcessLog(input());
+                const std::string lastStamp
+                    = head.size() > before.size() + 2 ? "[Mon Mar 01 09:06:00 2004]" : before.substr(0, 26);
+                const std::string expected = cut >= 26 ? last.substr(0, 26) : ended ? piece : lastStamp;
+                EXPECT_EQ(run.state().TimeStamp, expected);
+                EXPECT_EQ(facts.eTo, FormatLogDate(expected));
+            }
+        }
+    }
+}
+
+TEST_F(ProcessRunFrame, StopIsAnsweredWhileTheRunWaitsForALongLine)
+{
+    // The window pumps on a budget; Stop is pressed once the reader is inside the long line, and
+    // a worker reading it waits until Stop was pressed: the run can end only by asking the window
+    // while it waits.
+    host.interval = std::chrono::nanoseconds(1);
+    writeLog("eqlog_Bob_tunare.txt",
+        "[Mon Mar 01 09:05:33 2004] " + std::string(std::size_t(1) << 20, 'a') + "\r\n" + sampleLog());
+    for (const unsigned threadCount : { 1u, 8u }) {
+        SCOPED_TRACE(threadCount);
+        std::atomic<bool> reading = false;
+        std::atomic<bool> stopPressed = false;
+        host.stop = false;
+        host.onEvents = [&] {
+            if (reading) {
+                host.stop = true;
+                stopPressed = true;
+            }
+        };
+        threads = threadCount;
+        blockSize = 4096;
+        ProcessRun run(options, facts, tables, status, host);
+        run.log().setReadOnHook([&] {
+            reading = true;
+            // A worker holds the line until Stop (the run's own thread must go on to ask).
+            for (int i = 0; threadCount > 1 && !stopPressed && i < 10000; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        const RunOutcome outcome = run.ProcessLog(input());
+        EXPECT_TRUE(stopPressed);
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_EQ(run.state().LinesRead, 0);
+        EXPECT_TRUE(outcome.ioError.empty()) << outcome.ioError;
+        host.onEvents = nullptr;
+    }
+}
+
+TEST_F(ProcessRunFrame, ALineTooLongAndAWantOfMemoryReadTheSameWhateverTheThreads)
+{
+    std::string log;
+    for (int i = 0; i < 60; ++i)
+        log += "[Mon Mar 01 09:05:33 2004] You hit a gnoll for " + std::to_string(i)
+            + " points of damage.\r\n";
+    log += "[Mon Mar 01 09:05:34 2004] " + std::string(3000, 'a') + "\r\n" + sampleLog();
+    writeLog("eqlog_Bob_tunare.txt", log);
+    struct Case
+    {
+        const char *name;
+        std::size_t longestLine;
+        bool failAllocation;
+        std::string error;
+        std::int64_t lines; // read before the failure
+    };
+    const Case cases[] = {
+        { "a line too long", 2000, false, logPath() + ": A line is too long to be read", 60 },
+        { "no memory for the sixth block", 0, true, logPath() + ": Cannot allocate memory", -1 },
+    };
+    for (const Case &c : cases) {
+        std::int64_t oneThreadLines = -1;
+        for (const unsigned threadCount : { 1u, 8u }) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threadCount) + " threads");
+            status.clear();
+            threads = threadCount;
+            blockSize = 256;
+            ProcessRun run(options, facts, tables, status, host);
+            run.log().setLimits(0, c.longestLine);
+            if (c.failAllocation) {
+                run.log().setAllocationHook([](std::uint64_t block) {
+                    if (block == 5)
+                        throw std::bad_alloc();
+                });
+            }
+            const RunOutcome outcome = run.ProcessLog(input());
+            EXPECT_EQ(outcome.ioError, c.error);
+            EXPECT_TRUE(hasStatus("ERROR: " + c.error));
+            if (c.lines >= 0) {
+                EXPECT_EQ(run.state().LinesRead, c.lines);
+            }
+            if (threadCount == 1) {
+                oneThreadLines = run.state().LinesRead;
+            } else {
+                EXPECT_EQ(run.state().LinesRead, oneThreadLines);
+            }
+        }
     }
 }
 
