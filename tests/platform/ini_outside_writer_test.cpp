@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 
 #include "lock_helpers.h"
+#include "outside_writer_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 using namespace std::chrono_literals;
+using namespace outside_writer;
 
 namespace {
 
@@ -31,37 +33,6 @@ ino_t inodeOf(const std::string &path)
     };
     ::stat(path.c_str(), &info);
     return info.st_ino;
-}
-
-std::string clientIni(const std::string &width, const std::string &more = std::string())
-{
-    std::string text = "[Defaults]\r\n";
-    for (int i = 0; i < 40; ++i)
-        text += "Key" + std::to_string(i) + "=value" + std::to_string(i) + "\r\n";
-    return text + "[VideoMode]\r\nWidth=" + width + "\r\n" + more;
-}
-
-// What a save writes, grouped or as single writes.
-void saveEdits(IniFile &ini)
-{
-    ini.writeString("Defaults", "Log", "TRUE");
-    ini.writeString("Defaults", "Key3", "changed");
-    ini.writeString("Chat", "Channels", "general");
-}
-
-// The file that the save's writes give on text.
-std::string saved(const TempFolder &temp, const std::string &text)
-{
-    const std::string path = temp.file("expected.ini");
-    writeFile(path, text);
-    IniFile ini(path);
-    saveEdits(ini);
-    return readFile(path);
-}
-
-void writeAt(int fd, std::string_view bytes, std::size_t offset)
-{
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), ssize_t(bytes.size()));
 }
 
 void expectNamesTheFileAndTheGame(const IniUnsettledError &error, const std::string &path)

@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 
 #include "lock_helpers.h"
+#include "outside_writer_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,42 +25,13 @@ using testing_support::readFile;
 using testing_support::TempFolder;
 using testing_support::writeFile;
 using namespace std::chrono_literals;
+using namespace outside_writer;
 
 namespace {
-
-std::string clientIni(const std::string &width, const std::string &more = std::string())
-{
-    std::string text = "[Defaults]\r\n";
-    for (int i = 0; i < 40; ++i)
-        text += "Key" + std::to_string(i) + "=value" + std::to_string(i) + "\r\n";
-    return text + "[VideoMode]\r\nWidth=" + width + "\r\n" + more;
-}
 
 const std::string before = clientIni("1024");
 // The other program's new version: a value changed and a section added at the end.
 const std::string after = clientIni("800", "[Game]\r\nExited=1\r\n");
-
-void saveEdits(IniFile &ini)
-{
-    ini.writeString("Defaults", "Log", "TRUE");
-    ini.writeString("Defaults", "Key3", "changed");
-    ini.writeString("Chat", "Channels", "general");
-}
-
-// The file that the save's writes give on text.
-std::string saved(const TempFolder &temp, const std::string &text)
-{
-    const std::string path = temp.file("expected.ini");
-    writeFile(path, text);
-    IniFile ini(path);
-    saveEdits(ini);
-    return readFile(path);
-}
-
-void writeAt(int fd, std::string_view bytes, std::size_t offset)
-{
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), ssize_t(bytes.size()));
-}
 
 bool contains(const std::string &text, const std::string &part)
 {
