@@ -2,6 +2,7 @@
 // closing with and without unsaved edits.
 
 #include "window_fixture.h"
+#include "window_position_checks.h"
 #include "window_test_registry.h"
 
 #include "caption_layout.h"
@@ -306,12 +307,7 @@ void StartUpTest::storedPosition()
 
 void StartUpTest::storedPositionKeptOnScreen_data()
 {
-    QTest::addColumn<QString>("left");
-    QTest::addColumn<QString>("top");
-    QTest::newRow("partly off the screen") << "500"
-                                           << "600";
-    QTest::newRow("beyond the screen") << "5000"
-                                       << "4000";
+    testing_support::addOffScreenPositionRows();
 }
 
 // A position stored on a larger screen, or at a smaller scale: the whole window, frame included,
@@ -323,11 +319,7 @@ void StartUpTest::storedPositionKeptOnScreen()
     WindowFixture f;
     f.store(RootKey::CurrentUser, ProgramKey, "Left", left.toStdString());
     f.store(RootKey::CurrentUser, ProgramKey, "Top", top.toStdString());
-    vantor::TfMain &w = f.start();
-    const QRect area = w.screen()->availableGeometry();
-    const QRect frame = w.frameGeometry();
-    QVERIFY(area.contains(frame));
-    QCOMPARE(frame.bottomRight(), area.bottomRight());
+    testing_support::verifyKeptOnScreen(f.start());
 }
 
 void StartUpTest::closingStoresPosition()
