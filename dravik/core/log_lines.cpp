@@ -468,11 +468,14 @@ void LogLines::prepare(Block &block)
     if (m_allocationHook)
         m_allocationHook(block.index);
     // The line ends listed are at most the CR and LF bytes (the scan writes one entry more); then
-    // the lines take their room.
-    hold(block,
-        Block::heldWith(block.capacity,
-            std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
-            block.lines.capacity()));
+    // the lines take their room. Without workers the run's one block is never held back, and is
+    // charged for its line ends once they are listed.
+    if (m_workAhead) {
+        hold(block,
+            Block::heldWith(block.capacity,
+                std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
+                block.lines.capacity()));
+    }
     if (!block.ends)
         block.ends.reset(new std::uint32_t[block.capacity + 1]);
     char *const bytes = block.bytes.get();
