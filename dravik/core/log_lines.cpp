@@ -389,6 +389,7 @@ void LogLines::readInOrder(Block &block)
         block.bytes.reset(grown);
         block.capacity = wanted;
         block.lower.reset(new char[wanted + ScanSlack]);
+        block.ends.reset(new std::uint32_t[wanted + 1]);
     };
     const std::size_t wanted = std::max(m_blockSize, m_carry.size() + m_blockSize / 2);
     if (wanted > block.capacity)
