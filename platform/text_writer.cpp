@@ -78,6 +78,7 @@ TextWriter::~TextWriter()
 bool TextWriter::open(const std::string &path, Mode mode)
 {
     discard();
+    int fd = -1;
     if (mode == Mode::Replace) {
         struct stat earlier;
         const bool exists = ::lstat(path.c_str(), &earlier) == 0;
@@ -93,26 +94,16 @@ bool TextWriter::open(const std::string &path, Mode mode)
         if (exists && S_ISREG(earlier.st_mode) && !replacement->temp.keepAttributes(earlier))
             return false;
         m_replacement = std::move(replacement);
-        m_fd = m_replacement->temp.fd();
-        m_path = path;
-        m_buffer.clear();
-        m_buffer.reserve(WriteBufferSize);
-        return true;
+        fd = m_replacement->temp.fd();
+    } else if (mode == Mode::Fresh || mode == Mode::AppendOwn) {
+        fd = openOwn(path, mode);
+    } else {
+        // Opened without blocking: a FIFO in the file's place would otherwise hold the open (and
+        // later every write) until some other program reads it, and the run would never end.
+        fd = openWithoutWaiting(path,
+            O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC), 0666,
+            refusedTarget);
     }
-    if (mode == Mode::Fresh || mode == Mode::AppendOwn) {
-        const int fd = openOwn(path, mode);
-        if (fd < 0)
-            return false;
-        m_fd = fd;
-        m_path = path;
-        m_buffer.clear();
-        m_buffer.reserve(WriteBufferSize);
-        return true;
-    }
-    // Opened without blocking: a FIFO in the file's place would otherwise hold the open (and later
-    // every write) until some other program reads it, and the run would never end.
-    const int fd = openWithoutWaiting(path,
-        O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC), 0666, refusedTarget);
     if (fd < 0)
         return false;
     m_fd = fd;
