@@ -594,14 +594,14 @@ TEST_P(RelistTest, AFileThatComesWhileTheFolderIsListedAgainIsSeen)
     const int entries = 2 + 2 + 3 + Others - 2;
     const int at = c.during == During::FirstEntry ? 1 : c.during == During::Middle ? entries / 2 : entries;
     int listings = 0;
-    std::string made;
     const platform::ListingHookForTest hook([&](int read) {
         if (read == 1)
             ++listings;
         if (read != at || (listings > 1 && c.during != During::EveryListing))
             return;
-        made = c.bobs ? "CHAT_eqlog_Bob_tarew.txt" : "Cid_tarew_" + std::to_string(listings) + ".txt";
-        writeFile(f.game.file(made), "new");
+        writeFile(f.game.file(
+                      c.bobs ? "CHAT_eqlog_Bob_tarew.txt" : "Cid_tarew_" + std::to_string(listings) + ".txt"),
+            "new");
     });
     const DeleteReport report = cleaner.deleteAll();
     EXPECT_EQ(report.deleted, c.bobs || c.during == During::EveryListing ? 2 : 3);
