@@ -62,7 +62,7 @@ int lists(const std::string &folder, int characters)
         millisecondsSince(start), list.optionFiles.size(), list.characters.size());
 
     start = Clock::now();
-    const std::vector<std::string> files = ListCharacterFiles(folder, { "tarew", "Char1" }, "");
+    const std::vector<std::string> files = ListCharacterFiles(folder, Character { "tarew", "Char1" }, "");
     std::printf(
         "%-44s %9.1f ms (%zu files)\n", "files of one character", millisecondsSince(start), files.size());
     return 0;

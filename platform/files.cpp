@@ -23,6 +23,8 @@ struct DirCloser
 };
 using Dir = std::unique_ptr<DIR, DirCloser>;
 
+const std::function<void(int)> *listingHook = nullptr;
+
 Dir openFolder(const std::string &folder)
 {
     return Dir(::opendir(folder.empty() ? "." : folder.c_str()));
@@ -368,11 +370,14 @@ bool FolderHandle::list(const std::string &pattern, std::vector<std::string> &na
     }
     if (pattern.empty())
         return true;
+    int read = 0;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
         if (!entry)
             break;
+        if (listingHook)
+            (*listingHook)(++read);
         if (pace)
             pace();
         if (entry->d_name[0] == '.')
@@ -396,6 +401,17 @@ bool FolderHandle::list(const std::string &pattern, std::vector<std::string> &na
         return compareNames(a, b) < 0;
     });
     return true;
+}
+
+ListingHookForTest::ListingHookForTest(std::function<void(int entries)> hook)
+    : m_hook(std::move(hook))
+{
+    listingHook = &m_hook;
+}
+
+ListingHookForTest::~ListingHookForTest()
+{
+    listingHook = nullptr;
 }
 
 } // namespace platform

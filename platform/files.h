@@ -89,4 +89,19 @@ private:
     ino_t m_inode = 0;
 };
 
+// For tests: while it lives, every FolderHandle listing calls hook after each entry it reads, with
+// the number of entries read so far (the folder's "." and ".." included), so that a test can change
+// the folder at a chosen moment of a listing. One at a time, on the listing's thread.
+class ListingHookForTest
+{
+public:
+    explicit ListingHookForTest(std::function<void(int entries)> hook);
+    ~ListingHookForTest();
+    ListingHookForTest(const ListingHookForTest &) = delete;
+    ListingHookForTest &operator=(const ListingHookForTest &) = delete;
+
+private:
+    std::function<void(int)> m_hook;
+};
+
 } // namespace platform

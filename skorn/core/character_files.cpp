@@ -129,16 +129,36 @@ CharacterList ListCharacters(const std::string &gameFolder, const std::string &i
     return ListCharacters(platform::FolderHandle(gameFolder), ini);
 }
 
-bool BelongsTo(const std::string &fileName, const Character &character, const std::string &alias)
+bool BelongsTo(
+    const std::string &fileName, const Character &character, const std::vector<std::string> &servers)
 {
     if (character.server.empty() || character.name.empty())
         return false;
     const std::string lowerName = platform::lowerCase(fileName);
-    const auto holds = [&](const std::string &server) {
-        return holdsWhole(fileName, lowerName, server + "_" + character.name)
-            || holdsWhole(fileName, lowerName, character.name + "_" + server);
-    };
-    return holds(character.server) || (!alias.empty() && holds(alias));
+    for (const std::string &server : servers) {
+        if (!server.empty()
+            && (holdsWhole(fileName, lowerName, server + "_" + character.name)
+                || holdsWhole(fileName, lowerName, character.name + "_" + server)))
+            return true;
+    }
+    return false;
+}
+
+bool BelongsTo(const std::string &fileName, const Character &character, const std::string &alias)
+{
+    return BelongsTo(fileName, character, std::vector<std::string> { character.server, alias });
+}
+
+bool NamesCharacter(
+    const std::string &key, const Character &character, const std::vector<std::string> &servers)
+{
+    const std::size_t underscore = key.find('_');
+    if (underscore == std::string::npos
+        || !platform::sameText(std::string_view(key).substr(underscore + 1), character.name))
+        return false;
+    const std::string_view server = std::string_view(key).substr(0, underscore);
+    return std::any_of(servers.begin(), servers.end(),
+        [&](const std::string &spelling) { return platform::sameText(server, spelling); });
 }
 
 std::string OwnCharacterKey(const platform::IniFile &ini, const std::string &fileName)
@@ -167,7 +187,7 @@ std::string OwnCharacterKey(const platform::IniFile &ini, const std::string &fil
 }
 
 std::optional<std::vector<std::string>> ListCharacterFiles(const platform::FolderHandle &folder,
-    const Character &character, const std::string &alias, const platform::IniFile &ini,
+    const Character &character, const std::vector<std::string> &servers, const platform::IniFile &ini,
     const std::vector<Character> &characters, const std::function<void()> &pace)
 {
     // The other characters of the list, to tell whose a file that holds two of them is.
@@ -178,11 +198,15 @@ std::optional<std::vector<std::string>> ListCharacterFiles(const platform::Folde
         if (key != ownKey)
             others.insert(std::move(key));
     }
+    const auto othersFile = [&](const std::string &fileName) {
+        const std::string key = OwnCharacterKey(ini, fileName);
+        return !key.empty() && !NamesCharacter(key, character, servers)
+            && others.count(platform::lowerCase(key)) != 0;
+    };
     // Every file of the character holds its name, so the folder is listed by that first; a "*" or
     // "?" of the name matches itself there too, and the exact test follows.
     const auto ofCharacter = [&](const std::string &fileName) {
-        return BelongsTo(fileName, character, alias)
-            && (others.empty() || others.count(platform::lowerCase(OwnCharacterKey(ini, fileName))) == 0);
+        return BelongsTo(fileName, character, servers) && (others.empty() || !othersFile(fileName));
     };
     std::vector<std::string> files;
     if (!folder.list("*" + character.name + "*", files, pace, ofCharacter))
@@ -194,7 +218,8 @@ std::vector<std::string> ListCharacterFiles(
     const std::string &gameFolder, const Character &character, const std::string &alias)
 {
     const platform::IniFile ini(std::string {});
-    return ListCharacterFiles(platform::FolderHandle(gameFolder), character, alias, ini, {})
+    return ListCharacterFiles(
+        platform::FolderHandle(gameFolder), character, { character.server, alias }, ini, {})
         .value_or(std::vector<std::string> {});
 }
 

@@ -59,12 +59,20 @@ CharacterList ListCharacters(const platform::FolderHandle &folder, const platfor
 // The same for the folder at gameFolder (with a trailing "/") and the "Kestrum.ini" at iniPath.
 CharacterList ListCharacters(const std::string &gameFolder, const std::string &iniPath);
 
-// True when fileName holds server + "_" + name or name + "_" + server (and, with a non-empty
-// alias, the same two forms with the alias for the server), ignoring letter case, as whole parts
-// of the name: the joined text starts the name or follows "_" or a blank, and ends it or is
-// followed by "_", "." or a blank. So "Jimbob_tarew.ini", "Bob_tarewx.ini" and "Bobby_tarew.ini"
-// are not Bob's on tarew. Every character of server, name and alias is literal.
+// True when fileName holds server + "_" + name or name + "_" + server for one of the spellings of
+// the character's server in servers (ServerSpellings), ignoring letter case, as whole parts of the
+// name: the joined text starts the name or follows "_" or a blank, and ends it or is followed by
+// "_", "." or a blank. So "Jimbob_tarew.ini", "Bob_tarewx.ini" and "Bobby_tarew.ini" are not Bob's
+// on tarew. Every character of server, name and spellings is literal.
+bool BelongsTo(
+    const std::string &fileName, const Character &character, const std::vector<std::string> &servers);
+// The same with the character's server key and, when not empty, its alias.
 bool BelongsTo(const std::string &fileName, const Character &character, const std::string &alias);
+
+// True when key (as CharacterKey or OwnCharacterKey give it) is the character's, its server
+// spelt one of the ways of servers; letter case ignored.
+bool NamesCharacter(
+    const std::string &key, const Character &character, const std::vector<std::string> &servers);
 
 // The character key that a file's own name gives, by the forms the game and Dravik name a
 // character's files with: its option files ("<name>_<server>.ini" and ".opt" as CharacterKey reads
@@ -73,14 +81,16 @@ bool BelongsTo(const std::string &fileName, const Character &character, const st
 // Empty for any other name.
 std::string OwnCharacterKey(const platform::IniFile &ini, const std::string &fileName);
 
-// The names of the regular, non-hidden files of the folder that belong to character, each once,
-// sorted in the suite's order of names. A file whose own key (OwnCharacterKey) is another
-// character of characters is that one's, and not listed. pace is called now and then while the
-// folder is read and the names sorted. Nothing when the folder cannot be read.
+// The names of the regular, non-hidden files of the folder that belong to character, its server
+// spelt any of the ways of servers, each once, sorted in the suite's order of names. A file whose
+// own key (OwnCharacterKey) is not the character's but another character's of characters is that
+// one's, and not listed. pace is called now and then while the folder is read and the names
+// sorted. Nothing when the folder cannot be read.
 std::optional<std::vector<std::string>> ListCharacterFiles(const platform::FolderHandle &folder,
-    const Character &character, const std::string &alias, const platform::IniFile &ini,
+    const Character &character, const std::vector<std::string> &servers, const platform::IniFile &ini,
     const std::vector<Character> &characters, const std::function<void()> &pace = {});
-// The same for the folder at gameFolder, without other characters; empty when it cannot be read.
+// The same for the folder at gameFolder, with the character's server key and alias, without other
+// characters; empty when it cannot be read.
 std::vector<std::string> ListCharacterFiles(
     const std::string &gameFolder, const Character &character, const std::string &alias);
 

@@ -3,6 +3,8 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
+#include <unordered_set>
+
 namespace skorn {
 
 namespace {
@@ -17,6 +19,16 @@ std::string tableValue(const platform::IniFile &ini, const char *section, const 
     if (!value.empty() && value.front() == '*')
         return {};
     return value;
+}
+
+// The server key that an old numeric id stands for, when it could stand as the server part of a
+// key; else empty.
+std::string translatedServer(const platform::IniFile &ini, const std::string &id)
+{
+    std::string server = ServerNumberName(ini, id);
+    if (server.find('_') != std::string::npos || server.find(':') != std::string::npos)
+        return {};
+    return server;
 }
 
 } // namespace
@@ -35,6 +47,23 @@ std::string ServerNumberName(const platform::IniFile &ini, const std::string &id
 std::string ServerFilesAlias(const platform::IniFile &ini, const std::string &serverKey)
 {
     return tableValue(ini, "ServerFiles", serverKey);
+}
+
+std::vector<std::string> ServerSpellings(const platform::IniFile &ini, const std::string &serverKey)
+{
+    std::vector<std::string> spellings;
+    std::unordered_set<std::string> known; // lower-cased
+    const auto add = [&](std::string spelling) {
+        if (!spelling.empty() && known.insert(platform::lowerCase(spelling)).second)
+            spellings.push_back(std::move(spelling));
+    };
+    add(serverKey);
+    add(ServerFilesAlias(ini, serverKey));
+    for (const std::string &id : ini.readSection("ServerNumbers")) {
+        if (IsIntegerText(id) && platform::sameText(translatedServer(ini, id), serverKey))
+            add(id);
+    }
+    return spellings;
 }
 
 std::string OptionsFileKey(const std::string &name, const std::string &ext)
@@ -69,10 +98,9 @@ std::string CharacterKey(const platform::IniFile &ini, const std::string &name)
     std::string a = key.substr(0, underscore);
     const std::string b = key.substr(underscore + 1, MaxRestLength);
     if (IsIntegerText(a)) {
-        const std::string server = ServerNumberName(ini, a);
-        // A translation that could not stand as a server part of a key is not taken.
-        if (!server.empty() && server.find('_') == std::string::npos && server.find(':') == std::string::npos)
-            a = server;
+        std::string server = translatedServer(ini, a);
+        if (!server.empty())
+            a = std::move(server);
     }
     // A numeric name (whatever the server part) is not a character's name; nor is an empty one.
     if (a.empty() || b.empty() || IsIntegerText(b) || b.find('_') != std::string::npos)

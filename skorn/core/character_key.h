@@ -5,6 +5,7 @@
 // it stands for) and [ServerFiles] (a server key to the older form of its part in file names).
 
 #include <string>
+#include <vector>
 
 namespace platform {
 class IniFile;
@@ -20,6 +21,11 @@ bool IsIntegerText(const std::string &text);
 std::string ServerNumberName(const platform::IniFile &ini, const std::string &id);
 // The [ServerFiles] value of a server key, likewise.
 std::string ServerFilesAlias(const platform::IniFile &ini, const std::string &serverKey);
+
+// The ways file names spell the server serverKey, each once ignoring letter case: the key itself,
+// its [ServerFiles] alias, and each old numeric id that [ServerNumbers] turns into it (as
+// CharacterKey does); the key first.
+std::vector<std::string> ServerSpellings(const platform::IniFile &ini, const std::string &serverKey);
 
 // "<name>_<server>" + ext gives "<server>_<name>"; a name or server part that is exactly "eqclient"
 // gives empty.

@@ -5,11 +5,15 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -69,6 +73,60 @@ private:
     std::chrono::nanoseconds m_interval = std::chrono::nanoseconds::zero();
     Clock::time_point m_last;
 };
+
+// How many times the folder is listed before the held-back names, while it changes under the
+// listing.
+constexpr int MostListings = 3;
+
+std::int64_t nanoseconds(const timespec &time)
+{
+    return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// What adding, removing or renaming an entry of a folder changes.
+struct FolderStamp
+{
+    std::int64_t changed = 0;
+    std::int64_t modified = 0;
+    std::int64_t size = 0;
+    bool operator==(const FolderStamp &) const = default;
+};
+
+bool stampOf(const platform::FolderHandle &folder, FolderStamp &stamp)
+{
+    struct stat info;
+    if (::fstat(folder.fd(), &info) != 0)
+        return false;
+    stamp = { nanoseconds(info.st_ctim), nanoseconds(info.st_mtim), std::int64_t(info.st_size) };
+    return true;
+}
+
+// The file system stamps a change with the last tick of its clock, cut to the steps it counts in,
+// so a change within the step of the last one may leave the stamp as it was. Waits (letting the
+// window work) until the clock has left the stamp's step, so that any change from now on gives
+// another stamp. A stamp of whole seconds is taken to count in two seconds (as FAT does), one of
+// hundredths in hundredths.
+void waitPastStamp(const FolderStamp &stamp, const std::function<void()> &pace)
+{
+    const auto stepEnd = [](std::int64_t time) {
+        const std::int64_t step = time % 1000000000 == 0 ? 2000000000 : time % 10000000 == 0 ? 10000000 : 1;
+        return time + step;
+    };
+    const std::int64_t settled = std::max(stepEnd(stamp.changed), stepEnd(stamp.modified));
+    constexpr std::int64_t Longest = 3000000000;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::nanoseconds(Longest);
+    for (;;) {
+        timespec now;
+        // A stamp far ahead of the clock (a file server whose clock runs ahead) is none that a
+        // change now could give.
+        if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 || nanoseconds(now) >= settled
+            || settled - nanoseconds(now) > Longest || Clock::now() >= giveUp)
+            return;
+        if (pace)
+            pace();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 } // namespace
 
@@ -199,13 +257,33 @@ DeleteReport DeleteListedFiles(const platform::FolderHandle &folder, const std::
     std::size_t next = 0;
     if (going() && report.failed == 0 && !last.empty() && folderStays()) {
         if (relist) {
-            const std::optional<std::vector<std::string>> now = relist([&] {
+            const auto pace = [&] {
                 if (progress.onBudget())
                     reported(done);
-            });
-            if (!now) {
-                report.relistFailed = true;
-            } else {
+            };
+            // A file that comes while the folder is read may or may not be read: the listing
+            // counts only when the folder stood still meanwhile.
+            std::optional<std::vector<std::string>> now;
+            for (int listing = 1; going(); ++listing) {
+                FolderStamp before;
+                FolderStamp after;
+                const bool stamped = stampOf(folder, before);
+                if (stamped)
+                    waitPastStamp(before, pace);
+                now = relist(pace);
+                if (!now) {
+                    report.relistFailed = true;
+                    break;
+                }
+                if (stamped && stampOf(folder, after) && after == before)
+                    break;
+                now.reset();
+                if (listing == MostListings) {
+                    report.folderKeptChanging = true;
+                    break;
+                }
+            }
+            if (now) {
                 std::unordered_set<std::string_view> held;
                 for (const std::string *name : last)
                     held.insert(*name);
@@ -218,7 +296,8 @@ DeleteReport DeleteListedFiles(const platform::FolderHandle &folder, const std::
                 }
             }
         }
-        if (going() && !report.relistFailed && report.appearedCount == 0 && folderStays()) {
+        if (going() && !report.relistFailed && !report.folderKeptChanging && report.appearedCount == 0
+            && folderStays()) {
             for (; going() && next < last.size(); ++next)
                 deleteOne(*last[next]);
         }
@@ -253,7 +332,9 @@ DeleteAllResult DeleteAllMessages(const DeleteReport &report)
         + (report.appearedCount == 1 ? " new file appeared" : " new files appeared") + " while deleting";
     DeleteAllResult result;
     result.status = " ERROR: " + count + " files deleted";
-    if (report.failed > 0 || !(report.folderChanged || report.appearedCount > 0 || report.relistFailed))
+    if (report.failed > 0
+        || !(report.folderChanged || report.appearedCount > 0 || report.relistFailed
+            || report.folderKeptChanging))
         result.status += "; " + std::to_string(report.failed) + " could not be deleted";
     if (report.folderChanged)
         result.status += "; the game folder has changed since it was listed";
@@ -261,6 +342,8 @@ DeleteAllResult DeleteAllMessages(const DeleteReport &report)
         result.status += "; " + appeared;
     if (report.relistFailed)
         result.status += "; the game folder could not be listed again";
+    if (report.folderKeptChanging)
+        result.status += "; the game folder kept changing while it was listed again";
     result.status += ".";
     result.error = count + " files deleted.";
     if (report.failed > 0) {
@@ -287,6 +370,10 @@ DeleteAllResult DeleteAllMessages(const DeleteReport &report)
     if (report.relistFailed)
         result.error
             += "\n\nThe game folder could not be listed again to look for files that came meanwhile.";
+    if (report.folderKeptChanging)
+        result.error
+            += "\n\nThe game folder kept changing while it was listed again to look for files that came "
+               "meanwhile.";
     if (!report.kept.empty()) {
         std::string kept;
         for (const std::string &name : report.kept)

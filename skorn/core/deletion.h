@@ -90,6 +90,8 @@ struct DeleteReport
     std::vector<std::string> appeared;
     int appearedCount = 0;
     bool relistFailed = false; // the folder could not be listed again before the held-back names
+    // The folder changed while each of its listings before the held-back names ran.
+    bool folderKeptChanging = false;
 };
 
 // Lists the character's files once more: nothing when the folder cannot be read. pace is to be
@@ -102,6 +104,8 @@ using Relist = std::function<std::optional<std::vector<std::string>>(const std::
 // character's own option files, which keep it in the character list) go after all the others,
 // and only when all the others went and relist finds no file of the character beside them, so
 // that a character whose files could not all be deleted stays listed with what is left of them.
+// A listing counts only when the folder did not change while it ran (a file that comes meanwhile
+// may or may not be read): the folder is listed up to three times, then the held-back names stay.
 // One pass over the names.
 DeleteReport DeleteListedFiles(const platform::FolderHandle &folder, const std::string &gameFolder,
     const std::vector<std::string> &names, const std::function<bool(const std::string &)> &heldBack = {},

@@ -75,7 +75,7 @@ void FolderCleaner::refreshFiles()
         return;
     const platform::IniFile ini(iniPath());
     m_files = std::make_shared<const std::vector<std::string>>(ListCharacterFiles(*m_folder, *selected,
-        ServerFilesAlias(ini, selected->server), ini, m_characters.characters, m_pump.pace())
+        ServerSpellings(ini, selected->server), ini, m_characters.characters, m_pump.pace())
                                                                    .value_or(std::vector<std::string> {}));
     m_mergeShown = HasOldLogs(selected->server, *m_files);
 }
@@ -152,23 +152,22 @@ DeleteReport FolderCleaner::deleteAll(DeleteHost *host) const
     const Character *selected = character();
     if (!selected || !m_folder)
         return report;
-    // The files that put the character in the list go last.
-    const std::string key = selected->key();
+    // The files that put the character in the list go last, whichever way they spell its server.
     const platform::IniFile ini(iniPath());
+    const std::vector<std::string> servers = ServerSpellings(ini, selected->server);
     const auto namesCharacter = [&](const std::string &name) {
-        return IsOptionFileName(name) && platform::sameText(CharacterKey(ini, name), key);
+        return IsOptionFileName(name) && NamesCharacter(CharacterKey(ini, name), *selected, servers);
     };
     // The host lets the window work meanwhile: the names deleted are the ones listed now, in the
     // folder listed, whatever it does to the lists.
     const std::shared_ptr<const platform::FolderHandle> folder = m_folder;
     const std::shared_ptr<const std::vector<std::string>> files = m_files;
     const std::string gameFolder = GameFolder;
-    const Relist relist
-        = [folder, character = *selected, alias = ServerFilesAlias(ini, selected->server),
-              characters = m_characters.characters, iniPath = iniPath()](const std::function<void()> &pace) {
-              const platform::IniFile kestrum(iniPath);
-              return ListCharacterFiles(*folder, character, alias, kestrum, characters, pace);
-          };
+    const Relist relist = [folder, character = *selected, servers, characters = m_characters.characters,
+                              iniPath = iniPath()](const std::function<void()> &pace) {
+        const platform::IniFile kestrum(iniPath);
+        return ListCharacterFiles(*folder, character, servers, kestrum, characters, pace);
+    };
     return DeleteListedFiles(*folder, gameFolder, *files, namesCharacter, host, relist);
 }
 

@@ -3,13 +3,17 @@
 #include "skorn/core/folder_cleaner.h"
 
 #include "platform/ini_file.h"
+#include "platform/text.h"
 
 #include "skorn_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sys/stat.h>
 #include <utility>
 
 using namespace skorn;
@@ -391,4 +395,144 @@ TEST(CharacterFiles, OwnKeyOfAFileName)
     };
     for (const auto &[name, key] : cases)
         EXPECT_EQ(OwnCharacterKey(ini, name), key) << name;
+}
+
+namespace {
+
+// Bob's files on one server spelt as the character key has it (tarew), as an older form in file
+// names (tw), and as an old numeric id (12); which entries list them depends on the server tables.
+const char *const BobsForms[] = { "Bob_{s}.ini", "Bob_{s}.opt", "UI_Bob_{s}.ini", "BZR_Bob_{s}.ini",
+    "eqlog_Bob_{s}.txt", "bzrlog_{s}_Bob.txt", "eqlog_Bob_{s}.html", "CHAT_eqlog_Bob_{s}.txt",
+    "eqlog_{s}_Bob.log", "Bob_{s}.ini.bak" };
+const char *const Spellings[] = { "tarew", "tw", "12" };
+// Files of the same folder that are none of Bob's.
+const char *const OthersFiles[] = { "Ann_tarew.ini", "eqlog_Ann_12.txt", "Jimbob_tarew.ini",
+    "eqlog_Bobby_tw.txt", "eqlog_Bob_123.txt", "eqlog_Bob_twx.txt", "bzrlog_xtw_Bob.txt" };
+
+std::string bobsFile(const std::string &form, const std::string &spelling)
+{
+    const std::size_t at = form.find("{s}");
+    return form.substr(0, at) + spelling + form.substr(at + 3);
+}
+
+struct TablesCase
+{
+    const char *label;
+    const char *tables;
+    // Bob's entries of the character list, each with the spellings of the files it lists.
+    std::map<std::string, std::set<std::string>> entries;
+};
+
+const TablesCase TablesCases[] = {
+    { "NoTables", "", { { "12_Bob", { "12" } }, { "tarew_Bob", { "tarew" } }, { "tw_Bob", { "tw" } } } },
+    { "ServerFilesAlias", "[ServerFiles]\r\ntarew=tw\r\n",
+        { { "12_Bob", { "12" } }, { "tarew_Bob", { "tarew", "tw" } }, { "tw_Bob", { "tw" } } } },
+    { "ServerNumbersNumber", "[ServerNumbers]\r\n12=tarew\r\n",
+        { { "tarew_Bob", { "tarew", "12" } }, { "tw_Bob", { "tw" } } } },
+    { "Both", "[ServerFiles]\r\ntarew=tw\r\n[ServerNumbers]\r\n12=tarew,old\r\n",
+        { { "tarew_Bob", { "tarew", "tw", "12" } }, { "tw_Bob", { "tw" } } } },
+    // Bob_12.ini comes first in the folder's order, so its spelling of the key is the entry's.
+    { "NumberAsAlias", "[ServerFiles]\r\ntarew=12\r\n[ServerNumbers]\r\n12=Tarew\r\n",
+        { { "Tarew_Bob", { "tarew", "12" } }, { "tw_Bob", { "tw" } } } },
+};
+
+void PrintTo(const TablesCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class ServerTablesTest : public testing::TestWithParam<TablesCase>
+{
+protected:
+    // A game folder with every form of Bob's files in every spelling, and the others' files.
+    static void fill(SkornFixture &f)
+    {
+        f.makeValidGame();
+        for (const char *spelling : Spellings)
+            for (const char *form : BobsForms)
+                writeFile(f.game.file(bobsFile(form, spelling)), bobsFile(form, spelling));
+        for (const char *name : OthersFiles)
+            writeFile(f.game.file(name), name);
+    }
+    static Names listedBy(const std::set<std::string> &spellings)
+    {
+        std::set<std::string, bool (*)(const std::string &, const std::string &)> sorted(
+            [](const std::string &a, const std::string &b) { return platform::compareNames(a, b) < 0; });
+        for (const std::string &spelling : spellings)
+            for (const char *form : BobsForms)
+                sorted.insert(bobsFile(form, spelling));
+        return Names(sorted.begin(), sorted.end());
+    }
+};
+
+} // namespace
+
+// Every file of a character is listed under it, whichever way the server tables spell its server
+// in the file's name, and Delete All leaves none of them and every other file as it was.
+TEST_P(ServerTablesTest, EachFileUnderItsOwnCharacter)
+{
+    const TablesCase &c = GetParam();
+    SkornFixture f(c.tables);
+    fill(f);
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    std::map<std::string, Names> bobs;
+    for (int i = 0; i < int(cleaner.characters().size()); ++i) {
+        cleaner.selectCharacter(i);
+        if (cleaner.character()->name == "Bob")
+            bobs[cleaner.character()->key()] = cleaner.files();
+    }
+    std::map<std::string, Names> expected;
+    for (const auto &[key, spellings] : c.entries)
+        expected[key] = listedBy(spellings);
+    EXPECT_EQ(bobs, expected);
+
+    for (const auto &[key, spellings] : c.entries) {
+        SCOPED_TRACE(key);
+        SkornFixture g(c.tables);
+        fill(g);
+        auto before = g.snapshot();
+        FolderCleaner other;
+        other.GameFolder = g.game.folder();
+        other.ProgramFolder = g.program.folder();
+        other.RefreshCharacters(0);
+        const auto entry = std::find_if(other.characters().begin(), other.characters().end(),
+            [&](const Character &character) { return character.key() == key; });
+        ASSERT_NE(entry, other.characters().end());
+        other.selectCharacter(int(entry - other.characters().begin()));
+        const DeleteReport report = other.deleteAll();
+        const Names listed = listedBy(spellings);
+        EXPECT_EQ(report.deleted, int(listed.size()));
+        EXPECT_TRUE(report.kept.empty());
+        for (const std::string &name : listed)
+            before.erase(name);
+        EXPECT_EQ(g.snapshot(), before);
+        other.RefreshCharacters(0);
+        EXPECT_EQ(std::count_if(other.characters().begin(), other.characters().end(),
+                      [&](const Character &character) { return character.key() == key; }),
+            0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ServerTablesTest, testing::ValuesIn(TablesCases),
+    [](const testing::TestParamInfo<TablesCase> &param) { return std::string(param.param.label); });
+
+// The option files that name the character in any spelling of its server wait for its other files.
+TEST(CharacterFiles, OptionFilesOfEverySpellingWaitForTheOtherFiles)
+{
+    SkornFixture f("[ServerFiles]\r\ntarew=tw\r\n[ServerNumbers]\r\n12=tarew\r\n");
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "Bob_tw.ini", "Bob_12.opt", "eqlog_Bob_12.txt", "eqlog_Bob_tarew.txt" });
+    ASSERT_EQ(::chmod(f.game.file("eqlog_Bob_tarew.txt").c_str(), 0444), 0);
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    ASSERT_EQ(cleaner.character()->key(), "tarew_Bob");
+    const DeleteReport report = cleaner.deleteAll();
+    EXPECT_EQ(report.deleted, 1);
+    EXPECT_EQ(report.kept, (Names { "Bob_12.opt", "Bob_tarew.ini", "Bob_tw.ini" }));
+    EXPECT_FALSE(std::filesystem::exists(f.game.file("eqlog_Bob_12.txt")));
 }

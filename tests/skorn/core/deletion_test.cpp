@@ -536,3 +536,107 @@ TEST_F(DeletionTest, OnlyPlainNamesOfTheFolderAreDeleted)
     EXPECT_EQ(readFile(outside.file("keep.txt")), "outside");
     EXPECT_EQ(readFile(f.game.file("sub/keep.txt")), "inside");
 }
+
+namespace {
+
+// The moments of the second listing, before the option files, at which a file comes.
+enum class During { FirstEntry, Middle, LastEntry, EveryListing };
+
+struct RelistCase
+{
+    const char *label;
+    During during;
+    bool bobs; // the new file is Bob's, else another character's
+};
+
+const RelistCase RelistCases[] = {
+    { "BobsFileAfterTheFirstEntry", During::FirstEntry, true },
+    { "BobsFileMidway", During::Middle, true },
+    { "BobsFileAfterTheLastEntry", During::LastEntry, true },
+    { "AnotherFileAfterTheLastEntry", During::LastEntry, false },
+    { "AnotherFileInEveryListing", During::EveryListing, false },
+};
+
+void PrintTo(const RelistCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class RelistTest : public testing::TestWithParam<RelistCase>
+{
+};
+
+} // namespace
+
+// A file that the folder gains while it is listed again before the option files may or may not be
+// read by that listing: the folder is listed again until it stood still, so a file of the
+// character keeps the option file; a folder that never stands still keeps it too.
+TEST_P(RelistTest, AFileThatComesWhileTheFolderIsListedAgainIsSeen)
+{
+    const RelistCase &c = GetParam();
+    SkornFixture f;
+    f.makeValidGame();
+    f.touch({ "Bob_tarew.ini", "eqlog_Bob_tarew.txt", "UI_Bob_tarew.ini" });
+    // Enough entries that the folder is read in several pieces.
+    constexpr int Others = 3000;
+    for (int i = 0; i < Others; ++i)
+        writeFile(f.game.file("Ann_tarew_" + std::to_string(i) + ".txt"), "x");
+    FolderCleaner cleaner;
+    cleaner.GameFolder = f.game.folder();
+    cleaner.ProgramFolder = f.program.folder();
+    cleaner.RefreshCharacters(0);
+    ASSERT_NE(cleaner.character(), nullptr);
+    ASSERT_EQ(cleaner.character()->key(), "tarew_Bob");
+    ASSERT_EQ(cleaner.files().size(), 3u);
+
+    // ".", "..", the game's two files, Bob's three and the others, less the two Bob's files
+    // deleted before the listing.
+    const int entries = 2 + 2 + 3 + Others - 2;
+    const int at = c.during == During::FirstEntry ? 1 : c.during == During::Middle ? entries / 2 : entries;
+    int listings = 0;
+    const platform::ListingHookForTest hook([&](int read) {
+        if (read == 1)
+            ++listings;
+        if (read != at || (listings > 1 && c.during != During::EveryListing))
+            return;
+        writeFile(f.game.file(
+                      c.bobs ? "CHAT_eqlog_Bob_tarew.txt" : "Cid_tarew_" + std::to_string(listings) + ".txt"),
+            "new");
+    });
+    const DeleteReport report = cleaner.deleteAll();
+    EXPECT_EQ(report.deleted, c.bobs || c.during == During::EveryListing ? 2 : 3);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_GE(listings, 2) << "listed again once the folder changed";
+    if (c.bobs) {
+        EXPECT_EQ(report.appeared, (Names { "CHAT_eqlog_Bob_tarew.txt" }));
+        EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini" }));
+        EXPECT_TRUE(std::filesystem::exists(f.game.file("Bob_tarew.ini")));
+        EXPECT_EQ(DeleteAllMessages(report).status,
+            " ERROR: 2 of 3 files deleted; 1 new file appeared while deleting.");
+        cleaner.RefreshCharacters(0);
+        ASSERT_NE(cleaner.character(), nullptr);
+        EXPECT_EQ(cleaner.files(), (Names { "Bob_tarew.ini", "CHAT_eqlog_Bob_tarew.txt" }));
+    } else if (c.during == During::EveryListing) {
+        EXPECT_TRUE(report.folderKeptChanging);
+        EXPECT_EQ(report.appearedCount, 0);
+        EXPECT_EQ(report.kept, (Names { "Bob_tarew.ini" }));
+        EXPECT_TRUE(std::filesystem::exists(f.game.file("Bob_tarew.ini")));
+        const DeleteAllResult shown = DeleteAllMessages(report);
+        EXPECT_EQ(shown.status,
+            " ERROR: 2 of 3 files deleted; the game folder kept changing while it was "
+            "listed again.");
+        EXPECT_EQ(shown.error,
+            "2 of 3 files deleted.\n\nThe game folder kept changing while it was listed again to look for "
+            "files that came meanwhile.\n\nBob_tarew.ini was kept, so that the character and its remaining "
+            "files stay listed.");
+    } else {
+        // Another character's file: the folder stood still the next time, and nothing of Bob's is left.
+        EXPECT_EQ(report.appearedCount, 0);
+        EXPECT_TRUE(report.kept.empty());
+        EXPECT_FALSE(std::filesystem::exists(f.game.file("Bob_tarew.ini")));
+        EXPECT_EQ(DeleteAllMessages(report).status, " 3 of 3 files deleted.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelistTest, testing::ValuesIn(RelistCases),
+    [](const testing::TestParamInfo<RelistCase> &param) { return std::string(param.param.label); });
