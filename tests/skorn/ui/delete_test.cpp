@@ -1,6 +1,7 @@
 // The confirmations before deleting, deleting one file or all of a character's files, failures
 // that are reported, and starting Mendrel.
 
+#include "folder_swap.h"
 #include "window_fixture.h"
 #include "window_test_registry.h"
 
@@ -354,63 +355,6 @@ void DeleteTest::namesAreShownEscapedAndDeletedByTheirBytes()
     QVERIFY(!f.files().contains(QStringLiteral("x\\xFE_Bob_tarew.txt")));
 }
 
-namespace {
-
-// Answers as the fake does, after doing something while the question is open.
-class BoxesWithAStep : public FakeMessageBoxes
-{
-public:
-    std::function<void()> whileAsked;
-
-    bool confirm(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::confirm(parent, title, text);
-    }
-    bool askWarning(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::askWarning(parent, title, text);
-    }
-    bool askError(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::askError(parent, title, text);
-    }
-
-private:
-    void step()
-    {
-        if (whileAsked)
-            std::exchange(whileAsked, nullptr)();
-    }
-};
-
-std::map<std::string, std::string> folderSnapshot(const std::string &folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    return files;
-}
-
-// Puts the game folder back at its path at the end, whatever the test did to it.
-struct FolderPutBack
-{
-    std::string path;
-    std::string moved;
-    ~FolderPutBack()
-    {
-        std::error_code error;
-        if (std::filesystem::is_symlink(path, error))
-            std::filesystem::remove(path, error);
-        if (!std::filesystem::exists(path, error) && std::filesystem::exists(moved, error))
-            std::filesystem::rename(moved, path, error);
-    }
-};
-
-} // namespace
-
 void DeleteTest::deletesStayInTheFolderListed_data()
 {
     QTest::addColumn<bool>("all");
@@ -436,11 +380,7 @@ void DeleteTest::deletesStayInTheFolderListed()
     skorn::TfMain &w = f.start();
     BoxesWithAStep boxes;
     boxes.setDefaultAnswer(true);
-    boxes.whileAsked = [&] {
-        std::filesystem::rename(putBack.path, putBack.moved);
-        if (link)
-            std::filesystem::create_directory_symlink(backup.path(), putBack.path);
-    };
+    boxes.whileAsked = [&] { putBack.swap(link ? backup.path() : std::string()); };
     const QString changed
         = QStringLiteral("the game folder has changed since it was listed (it was moved or replaced)");
     if (all) {
