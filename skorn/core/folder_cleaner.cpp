@@ -47,6 +47,24 @@ bool FolderCleaner::folderStays() const
 
 void FolderCleaner::RefreshCharacters(int index)
 {
+    listCharacters();
+    selectCharacter(index);
+}
+
+bool FolderCleaner::RefreshCharacters(const std::string &key)
+{
+    listCharacters();
+    int index = -1;
+    for (std::size_t i = 0; !key.empty() && index < 0 && i < m_characters.characters.size(); ++i) {
+        if (platform::sameText(m_characters.characters[i].key(), key))
+            index = int(i);
+    }
+    selectCharacter(index);
+    return index >= 0;
+}
+
+void FolderCleaner::listCharacters()
+{
     m_characters = {};
     m_folder.reset();
     if (folderUsable()) {
@@ -57,7 +75,6 @@ void FolderCleaner::RefreshCharacters(int index)
             m_folder = std::move(folder);
         }
     }
-    selectCharacter(index);
 }
 
 void FolderCleaner::selectCharacter(int index)
@@ -195,6 +212,12 @@ std::vector<std::string> FolderCleaner::shownFiles() const
     for (const std::string &name : *m_files)
         shown.push_back(DisplayName(name));
     return shown;
+}
+
+std::string CharacterGoneNote(const Character &character)
+{
+    return "The character " + DisplayName(character.name) + " on "
+        + DisplayName(kst::ServerDisplayName(character.server)) + " is no longer listed.";
 }
 
 std::string FolderCleaner::mergeParameters(int cmdMode, const std::string &cmdArgument)

@@ -143,10 +143,11 @@ void DeleteTest::deleteAllLeavesTheOthersByteForByte()
     for (const QString &name : listed)
         before.erase(name.toStdString());
     QCOMPARE(f.snapshot(), before);
-    QCOMPARE(f.status(), QStringLiteral(" 8 of 8 files deleted."));
-    // The same place of the character list now holds the next character.
-    QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bobby"));
-    QCOMPARE(f.files(), QStringList({ "Bobby_tarew.ini", "bzrlog_tarew_Bobby.txt", "UI_Bobby_tarew.ini" }));
+    QCOMPARE(f.status(),
+        QStringLiteral(" 8 of 8 files deleted. The character Bob on Tarew Marr is no longer listed."));
+    // Not the next character, which now stands in Bob's place of the list.
+    QCOMPARE(w.cChar->currentIndex(), -1);
+    QCOMPARE(f.files(), QStringList());
 }
 
 void DeleteTest::deleteAllOfTheLastCharacter()
@@ -163,7 +164,8 @@ void DeleteTest::deleteAllOfTheLastCharacter()
     QVERIFY(!w.bDelAll->isEnabled());
     QVERIFY(!w.DeleteAll1->isEnabled());
     QCOMPARE(w.Label3->text(), QString());
-    QCOMPARE(f.status(), QStringLiteral(" 1 of 1 files deleted."));
+    QCOMPARE(f.status(),
+        QStringLiteral(" 1 of 1 files deleted. The character Jimbob on Server tarewx is no longer listed."));
 }
 
 void DeleteTest::deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded()
@@ -314,10 +316,11 @@ void DeleteTest::folderNoLongerValidIsSaid()
     std::filesystem::remove(f.game.file("eqclient.ini"));
     const auto before = f.snapshot();
     const QString invalid = QStringLiteral(" ERROR: EverQuest directory is not valid!");
+    const QString gone = QStringLiteral(" The character Bob on Tarew Marr is no longer listed.");
     f.boxes.setDefaultAnswer(true);
     f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
     w.bDel->click();
-    QCOMPARE(f.status(), invalid);
+    QCOMPARE(f.status(), invalid + gone);
     f.boxes.clear();
     // The lists are empty now; they were filled when the folder was still valid.
     QCOMPARE(w.cList->count(), 0);
@@ -325,7 +328,7 @@ void DeleteTest::folderNoLongerValidIsSaid()
     w.RefreshCharacters(0);
     std::filesystem::remove(f.game.file("eqclient.ini"));
     w.bDelAll->click();
-    QCOMPARE(f.status(), invalid);
+    QCOMPARE(f.status(), invalid + gone);
     const auto errors = f.boxes.callsOf(Kind::Error);
     QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors.front().text, invalid);
@@ -383,10 +386,14 @@ void DeleteTest::deletesStayInTheFolderListed()
     boxes.whileAsked = [&] { putBack.swap(link ? backup.path() : std::string()); };
     const QString changed
         = QStringLiteral("the game folder has changed since it was listed (it was moved or replaced)");
+    // Bob stays selected in the copy; nothing is listed where the path leads nowhere.
+    const QString gone
+        = link ? QString() : QStringLiteral(" The character Bob on Tarew Marr is no longer listed.");
     if (all) {
         w.bDelAll->click();
         QCOMPARE(f.status(),
-            QStringLiteral(" ERROR: 0 of 8 files deleted; the game folder has changed since it was listed."));
+            QStringLiteral(" ERROR: 0 of 8 files deleted; the game folder has changed since it was listed.")
+                + gone);
         const auto errors = boxes.callsOf(Kind::Error);
         QCOMPARE(errors.size(), std::size_t(1));
         QCOMPARE(errors.front().text,
@@ -399,7 +406,7 @@ void DeleteTest::deletesStayInTheFolderListed()
         const QString failure
             = QString::fromStdString("Unable to delete " + f.game.file("eqlog_Bob_tarew.html"))
             + QStringLiteral(": ") + changed + QStringLiteral(".");
-        QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure);
+        QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure + gone);
         const auto errors = boxes.callsOf(Kind::Error);
         QCOMPARE(errors.size(), std::size_t(1));
         QCOMPARE(errors.front().text,
