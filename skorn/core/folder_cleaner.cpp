@@ -108,10 +108,10 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
     const Character &c = character() ? *character() : none;
     const std::string name = platform::trim(c.name);
     const std::string serverKey = platform::trim(c.server);
-    const std::string server = platform::trim(kst::ServerDisplayName(c.server));
-    // The rules read the bytes; the texts show them.
-    const std::string shownName = DisplayName(name);
-    const std::string shownServer = DisplayName(server);
+    // The rules read the trimmed bytes; the texts show them all, as the list and the questions do:
+    // a byte trimmed away (a control character, a blank at the end) would make two names alike.
+    const std::string shownName = DisplayName(c.name);
+    const std::string shownServer = DisplayName(kst::ServerDisplayName(c.server));
 
     FileListExplanation result;
     result.deleteAllHint = "Delete all files for " + shownName + " on " + shownServer;

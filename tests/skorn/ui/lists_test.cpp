@@ -19,6 +19,8 @@ private slots:
     void oldLogsShowMerge();
     void numericServerOverview();
     void markupAndAmpersandsInNamesStayText();
+    void namesAreShownAlikeInTheListThePanelAndTheQuestion_data();
+    void namesAreShownAlikeInTheListThePanelAndTheQuestion();
 };
 
 void ListsTest::selectingAFileExplainsIt()
@@ -108,6 +110,50 @@ void ListsTest::markupAndAmpersandsInNamesStayText()
     QVERIFY(w.Label3->text().startsWith(QStringLiteral("<b>A&b_tarew.ini contains character information")));
     QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file <b>A&&b_tarew.ini"));
     QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for <b>A&&b on Tarew Marr"));
+}
+
+void ListsTest::namesAreShownAlikeInTheListThePanelAndTheQuestion_data()
+{
+    QTest::addColumn<QByteArray>("optionFile");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    // clang-format off
+    QTest::newRow("control at the server's end")
+        << QByteArray("Bob_tarew\x01.ini") << "tarew\\x01_Bob" << "Bob" << "Server tarew\\x01";
+    QTest::newRow("control at the name's end")
+        << QByteArray("Bob\x01_tarew.ini") << "tarew_Bob\\x01" << "Bob\\x01" << "Tarew Marr";
+    QTest::newRow("control at the name's start")
+        << QByteArray("\x1F" "Bob_tarew.ini") << "tarew_\\x1FBob" << "\\x1FBob" << "Tarew Marr";
+    QTest::newRow("blank at the name's end")
+        << QByteArray("Bob _tarew.ini") << "tarew_Bob\\x20" << "Bob\\x20" << "Tarew Marr";
+    // clang-format on
+}
+
+// A byte that the list shows as an escape is shown so in the explanation, the hints and the
+// question too, never trimmed away.
+void ListsTest::namesAreShownAlikeInTheListThePanelAndTheQuestion()
+{
+    QFETCH(QByteArray, optionFile);
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    WindowFixture f;
+    writeFile(f.game.file(optionFile.toStdString()), "x");
+    skorn::TfMain &w = f.start();
+    QVERIFY2(f.characters().contains(entry), qPrintable(f.characters().join(QLatin1Char(' '))));
+    f.selectCharacter(entry);
+    QCOMPARE(f.files().size(), 1);
+    const QString shown = name + QStringLiteral(" on ") + server;
+    QVERIFY2(w.Label3->text().startsWith(
+                 QStringLiteral("This list contains files associated with the character ") + shown + ".\n\n"),
+        qPrintable(w.Label3->text()));
+    QCOMPARE(w.bDelAll->toolTip(), QStringLiteral("Delete all files for ") + shown);
+    QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for ") + shown);
+    f.boxes.queueAnswers({ false });
+    w.bDelAll->click();
+    QVERIFY(
+        f.boxes.calls().front().text.contains(QStringLiteral(" character ") + shown + QStringLiteral("!!")));
 }
 
 static RegisterTest<ListsTest> registration;
