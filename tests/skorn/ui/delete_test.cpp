@@ -40,6 +40,7 @@ private slots:
     void deleteAllOfTheLastCharacter();
     void deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded();
     void failureBoxOfLongNamesFitsASmallScreen();
+    void questionsShowLongNamesCutInTheMiddle();
     void closingDuringDeleteAllStopsIt();
     void laterDeleteClearsAnError();
     void folderNoLongerValidIsSaid();
@@ -278,6 +279,60 @@ void DeleteTest::failureBoxOfLongNamesFitsASmallScreen()
     QVERIFY2(shown.width() <= 1024 && shown.height() <= 768,
         qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
     box->close();
+}
+
+// Two long names that differ only near their ends, in a deep folder, and a character with a long
+// name: each question shows the folder and the names cut in their middle, so that the ends show,
+// and the real box fits a 1024x768 screen.
+void DeleteTest::questionsShowLongNamesCutInTheMiddle()
+{
+    WindowFixture f;
+    std::string folder = f.game.path();
+    for (int depth = 0; depth < 6; ++depth)
+        folder += "/" + std::string(40, char('a' + depth));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(
+        std::string(KESTRUM_TEST_DATA) + "/skorn/game", folder, std::filesystem::copy_options::recursive);
+    const std::string longName = "Bob" + std::string(150, 'o') + "b";
+    for (const char *end : { ".101", ".102" })
+        writeFile(folder + "/eqlog_Bob_tarew.txt." + std::string(150, 'x') + end, "x");
+    writeFile(folder + "/" + longName + "_tarew.ini", "x");
+    kst::setCommandLineForTest(kst::CmdModeFolder, folder);
+    skorn::TfMain &w = f.start();
+    f.boxes.setDefaultAnswer(false);
+    for (int row = 0; row < w.cList->count(); ++row) {
+        if (w.cList->item(row)->text().startsWith(QStringLiteral("eqlog_Bob_tarew.txt.xxx"))) {
+            w.cList->setCurrentRow(row);
+            w.bDel->click();
+        }
+    }
+    f.selectCharacter(QString::fromStdString("tarew_" + longName));
+    w.bDelAll->click();
+    const auto questions = f.boxes.calls();
+    QCOMPARE(questions.size(), std::size_t(3));
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (int i = 0; i < 2; ++i) {
+        const QString &text = questions[std::size_t(i)].text;
+        // The folder's head and tail, then the name's.
+        const QString form
+            = QStringLiteral(R"(^The file /[^\x{2026}]+\x{2026}f+/eqlog_Bob_tarew\.txt\.x+\x{2026}x+\.10)")
+            + QString::number(i + 1) + QStringLiteral(" may contain ");
+        QVERIFY2(QRegularExpression(form).match(text).hasMatch(), qPrintable(text));
+    }
+    QVERIFY2(questions[2].text.contains(QStringLiteral(" character Bobooo"))
+            && questions[2].text.contains(ellipsis)
+            && questions[2].text.contains(QStringLiteral("ooob on Tarew Marr!!")),
+        qPrintable(questions[2].text));
+    for (const FakeMessageBoxes::Call &question : questions) {
+        std::unique_ptr<QMessageBox> box = platform::makeMessageBox(
+            platform::MessageKind::WarningQuestion, &w, question.title, question.text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect shown = box->frameGeometry();
+        QVERIFY2(shown.width() <= 1024 && shown.height() <= 768,
+            qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        box->close();
+    }
 }
 
 void DeleteTest::closingDuringDeleteAllStopsIt()
