@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 using namespace skorn_ui_tests;
 
@@ -21,6 +23,7 @@ private slots:
     void markupAndAmpersandsInNamesStayText();
     void namesAreShownAlikeInTheListThePanelAndTheQuestion_data();
     void namesAreShownAlikeInTheListThePanelAndTheQuestion();
+    void longNamesInTheFileListAreCutInTheMiddle();
 };
 
 void ListsTest::selectingAFileExplainsIt()
@@ -154,6 +157,40 @@ void ListsTest::namesAreShownAlikeInTheListThePanelAndTheQuestion()
     w.bDelAll->click();
     QVERIFY(
         f.boxes.calls().front().text.contains(QStringLiteral(" character ") + shown + QStringLiteral("!!")));
+}
+
+// The list draws each name as its delegate gives it: long ones cut in their middle to the list's
+// width, so that names that differ near their ends look different.
+void ListsTest::longNamesInTheFileListAreCutInTheMiddle()
+{
+    WindowFixture f;
+    const std::string head = "eqlog_Bob_tarew.txt." + std::string(150, 'x');
+    for (const char *end : { ".101", ".102", ".10\xFF" })
+        writeFile(f.game.file(head + end), "x");
+    skorn::TfMain &w = f.start();
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(w.cList->itemDelegate());
+    QVERIFY(delegate);
+    const QFontMetrics metrics(w.cList->font());
+    const int margin = w.cList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cList) + 1;
+    QStringList drawn;
+    for (int row = 0; row < w.cList->count(); ++row) {
+        const QListWidgetItem *item = w.cList->item(row);
+        const QString text = delegate->displayText(item->data(Qt::DisplayRole), QLocale());
+        QVERIFY2(
+            metrics.horizontalAdvance(text) <= w.cList->viewport()->width() - 2 * margin, qPrintable(text));
+        if (item->text().startsWith(QString::fromStdString(head)))
+            drawn << text;
+        else
+            QCOMPARE(text, item->text()); // short enough as it is
+    }
+    // The escape of a byte that is not UTF-8 shows whole.
+    QCOMPARE(drawn.size(), 3);
+    const QStringList ends { ".101", ".102", ".10\\xFF" };
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(drawn[i].startsWith(QStringLiteral("eqlog_Bob_")), qPrintable(drawn[i]));
+        QVERIFY2(drawn[i].contains(QStringLiteral("\u2026x")), qPrintable(drawn[i]));
+        QVERIFY2(drawn[i].endsWith(ends[i]), qPrintable(drawn[i]));
+    }
 }
 
 static RegisterTest<ListsTest> registration;
