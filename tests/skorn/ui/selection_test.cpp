@@ -110,7 +110,7 @@ void SelectionTest::afterADeleteTheSameCharacterIsSelected()
     QCOMPARE(w.cChar->currentText(), selected);
     QCOMPARE(f.files(), files);
     QCOMPARE(w.bDelAll->isEnabled(), !files.isEmpty());
-    QCOMPARE(f.status(), status.arg(QString::fromStdString(f.game.folder())));
+    QCOMPARE(f.status(), status.replace(QStringLiteral("%1"), QString::fromStdString(f.game.folder())));
 }
 
 void SelectionTest::pickingAfterTheFolderWasSwappedListsTheNewOne_data()
