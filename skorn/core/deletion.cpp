@@ -1,6 +1,7 @@
 #include "skorn/core/deletion.h"
 
 #include "skorn/core/display_name.h"
+#include "skorn/core/failure_box.h"
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -132,7 +133,7 @@ void waitPastStamp(const FolderStamp &stamp, const std::function<void()> &pace)
 
 Question DeleteFileQuestion(int adviceLevel, const std::string &path)
 {
-    const std::string shown = DisplayName(path);
+    const std::string shown = ElideShownPath(path);
     switch (adviceLevel) {
     case 2:
         return { QuestionKind::Confirmation, "Are you sure you want to delete the file " + shown + "?" };
@@ -150,8 +151,8 @@ Question DeleteFileQuestion(int adviceLevel, const std::string &path)
 
 std::string DeleteAllQuestion(const std::string &name, const std::string &server)
 {
-    return "WARNING: This will delete ALL files associated with character " + DisplayName(name) + " on "
-        + DisplayName(server) + "!!\n\n"
+    return "WARNING: This will delete ALL files associated with character "
+        + ElideShownName(DisplayName(name)) + " on " + ElideShownName(DisplayName(server)) + "!!\n\n"
         + "These files should NOT be deleted if this is an active character!\n\n"
         + "Are you sure you want to delete ALL files for this character?";
 }

@@ -24,11 +24,11 @@ struct Question
 
 // The question before deleting the file at path, by the advice level of its explanation: 2 a
 // confirmation, 1 a warning, anything else the strong warning of an error box. The path is shown
-// by DisplayName.
+// by ElideShownPath.
 Question DeleteFileQuestion(int adviceLevel, const std::string &path);
 
 // The question before deleting all files of a character (asked in an error box); name and server
-// are shown by DisplayName.
+// are shown by DisplayName, each cut in its middle by ElideShownName.
 std::string DeleteAllQuestion(const std::string &name, const std::string &server);
 
 struct DeleteOutcome

@@ -11,8 +11,6 @@ namespace {
 
 constexpr char Ellipsis[] = "\xE2\x80\xA6";
 constexpr std::string_view FailurePrefix = "Unable to delete ";
-// The folder is named once, so it may take a little more room than a name.
-constexpr int ShownFolderWidth = 80;
 
 // The pieces of a shown name that are never cut: an escape ("\x" and two digits) or one character.
 struct Piece
@@ -83,6 +81,14 @@ std::string ElideShownName(const std::string &name, int width)
     const std::size_t headEnd = head == 0 ? 0 : pieces[head - 1].at + pieces[head - 1].length;
     const std::size_t tailStart = tail == pieces.size() ? name.size() : pieces[tail].at;
     return name.substr(0, headEnd) + Ellipsis + name.substr(tailStart);
+}
+
+std::string ElideShownPath(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return ElideShownName(DisplayName(path.substr(0, nameStart)), ShownFolderWidth)
+        + ElideShownName(DisplayName(path.substr(nameStart)));
 }
 
 std::string FailureBoxText(const std::string &gameFolder, const std::string &message)

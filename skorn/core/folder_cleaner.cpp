@@ -47,6 +47,24 @@ bool FolderCleaner::folderStays() const
 
 void FolderCleaner::RefreshCharacters(int index)
 {
+    listCharacters();
+    selectCharacter(index);
+}
+
+bool FolderCleaner::RefreshCharacters(const std::string &key)
+{
+    listCharacters();
+    int index = -1;
+    for (std::size_t i = 0; !key.empty() && index < 0 && i < m_characters.characters.size(); ++i) {
+        if (platform::sameText(m_characters.characters[i].key(), key))
+            index = int(i);
+    }
+    selectCharacter(index);
+    return index >= 0;
+}
+
+void FolderCleaner::listCharacters()
+{
     m_characters = {};
     m_folder.reset();
     if (folderUsable()) {
@@ -57,7 +75,6 @@ void FolderCleaner::RefreshCharacters(int index)
             m_folder = std::move(folder);
         }
     }
-    selectCharacter(index);
 }
 
 void FolderCleaner::selectCharacter(int index)
@@ -91,10 +108,10 @@ FileListExplanation FolderCleaner::explain(int fileIndex)
     const Character &c = character() ? *character() : none;
     const std::string name = platform::trim(c.name);
     const std::string serverKey = platform::trim(c.server);
-    const std::string server = platform::trim(kst::ServerDisplayName(c.server));
-    // The rules read the bytes; the texts show them.
-    const std::string shownName = DisplayName(name);
-    const std::string shownServer = DisplayName(server);
+    // The rules read the trimmed bytes; the texts show them all, as the list and the questions do:
+    // a byte trimmed away (a control character, a blank at the end) would make two names alike.
+    const std::string shownName = DisplayName(c.name);
+    const std::string shownServer = DisplayName(kst::ServerDisplayName(c.server));
 
     FileListExplanation result;
     result.deleteAllHint = "Delete all files for " + shownName + " on " + shownServer;
@@ -194,6 +211,12 @@ std::vector<std::string> FolderCleaner::shownFiles() const
     for (const std::string &name : *m_files)
         shown.push_back(DisplayName(name));
     return shown;
+}
+
+std::string CharacterGoneNote(const Character &character)
+{
+    return "The character " + DisplayName(character.name) + " on "
+        + DisplayName(kst::ServerDisplayName(character.server)) + " is no longer listed.";
 }
 
 std::string FolderCleaner::mergeParameters(int cmdMode, const std::string &cmdArgument)

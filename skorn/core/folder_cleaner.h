@@ -48,10 +48,16 @@ public:
     // the lists: whatever is listed later and deleted is in that folder, and nothing is deleted
     // once the game folder's path leads elsewhere.
     void RefreshCharacters(int index);
+    // The same, selecting the character of key (letter case ignored) wherever the list now has
+    // it, none when it is no longer listed or key is empty. True when it is selected.
+    bool RefreshCharacters(const std::string &key);
     // Selects character index (-1 or out of range: none) and lists its files.
     void selectCharacter(int index);
     // Lists the selected character's files again, in the folder the character list came from.
     void refreshFiles();
+    // True when the game folder's path no longer leads to the folder the lists came from (it was
+    // moved or replaced since): what they show is not what is there.
+    bool folderChanged() const { return m_folder && !folderStays(); }
 
     const std::vector<std::string> &optionFiles() const { return m_characters.optionFiles; }
     const std::vector<Character> &characters() const { return m_characters.characters; }
@@ -90,6 +96,7 @@ private:
 
     // True when the folder listed is still the one at the game folder's path.
     bool folderStays() const;
+    void listCharacters();
 
     std::shared_ptr<const platform::FolderHandle> m_folder; // the folder the lists came from
     EventPump m_pump;
@@ -100,5 +107,12 @@ private:
         = std::make_shared<const std::vector<std::string>>();
     bool m_mergeShown = false;
 };
+
+// The status line's note after the lists were built anew without the character that was selected.
+std::string CharacterGoneNote(const Character &character);
+
+// The status line after the game folder was found moved or replaced and its lists built anew.
+inline constexpr char FolderRelistedWarning[] = " WARNING: The game folder has changed since it was listed "
+                                                "(it was moved or replaced), so it was listed again.";
 
 } // namespace skorn

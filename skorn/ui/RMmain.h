@@ -101,6 +101,11 @@ private:
     void runSetUpStep(const std::function<void()> &step);
     void showException(const std::exception &error);
     void setStatus(const std::string &text);
+    // Shows the lists as the cleaner built them.
+    void showCharacters();
+    // Builds the lists anew, selecting character (null: none) wherever the list now has it; the
+    // note that says it is no longer listed, or empty.
+    std::string relistSelecting(const Character *character);
     // Shows the selected character's files as the cleaner listed them: bMerge, then showFiles.
     void showCharacterFiles();
     // Fills cList from the cleaner with nothing selected, then explains.

@@ -1,6 +1,7 @@
 // The components of the main window and their places: a fixed client area of 632 by 453 pixels.
 
 #include "skorn/ui/RMmain.h"
+#include "skorn/ui/shown_name_delegate.h"
 
 #include "platform/ui/form_parts.h"
 
@@ -78,6 +79,8 @@ void TfMain::createComponents()
     cList = makeFileList(this, "cList");
     cList->setGeometry(68, 48, 240, 305);
     cList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Two long names that differ near their ends look different.
+    cList->setItemDelegate(new ShownNameDelegate(cList));
     Label2 = makeLabel(this, "Label2", "&Files:", QRect(8, 48, 57, 13));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setToolTip(QStringLiteral("Friends List"));

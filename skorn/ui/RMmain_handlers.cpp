@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 
+#include <optional>
+
 namespace skorn {
 
 // While the lists are built the window may handle its events (letEventsIn); its controls are off
@@ -85,10 +87,36 @@ void TfMain::fillList(QListWidget *list, const std::vector<std::string> &names)
     }
 }
 
+namespace {
+
+// A status text followed by a note, when there is one.
+std::string withNote(const std::string &status, const std::string &note)
+{
+    return note.empty() ? status : status + " " + note;
+}
+
+} // namespace
+
 void TfMain::RefreshCharacters(int index)
 {
     const Listing listing(*this);
     cleaner.RefreshCharacters(index);
+    showCharacters();
+}
+
+std::string TfMain::relistSelecting(const Character *character)
+{
+    const Listing listing(*this);
+    // The list is built anew: the character is copied first.
+    const std::optional<Character> wanted
+        = character ? std::optional<Character>(*character) : std::optional<Character>();
+    const bool selected = cleaner.RefreshCharacters(wanted ? wanted->key() : std::string());
+    showCharacters();
+    return wanted && !selected ? CharacterGoneNote(*wanted) : std::string();
+}
+
+void TfMain::showCharacters()
+{
     fillList(cFiles, cleaner.optionFiles());
     {
         const QSignalBlocker blockCharacters(cChar);
@@ -106,7 +134,17 @@ void TfMain::RefreshCharacters(int index)
 void TfMain::cCharChange()
 {
     const Listing listing(*this);
-    cleaner.selectCharacter(cChar->currentIndex());
+    const int index = cChar->currentIndex();
+    if (cleaner.folderChanged()) {
+        // The list came from the folder that was at the game folder's path: the character picked
+        // there is looked for in the one that is there now.
+        const std::vector<Character> &listed = cleaner.characters();
+        const Character *picked
+            = index >= 0 && index < int(listed.size()) ? &listed[std::size_t(index)] : nullptr;
+        setStatus(withNote(FolderRelistedWarning, relistSelecting(picked)));
+        return;
+    }
+    cleaner.selectCharacter(index);
     showCharacterFiles();
 }
 
@@ -172,19 +210,19 @@ void TfMain::bDelClick()
     // question was open.
     const DeleteOutcome outcome = cleaner.deleteFile(row);
     // The lists show what is there now, whatever became of the file.
-    RefreshCharacters(cChar->currentIndex());
+    const std::string gone = relistSelecting(cleaner.character());
     if (m_closeRequested)
         return;
     if (outcome.folderInvalid) {
-        setStatus(InvalidGameFolderError);
+        setStatus(withNote(InvalidGameFolderError, gone));
         ShowError(InvalidGameFolderError);
     } else if (!outcome.deleted) {
         const std::string failure = DeleteFailure(path, outcome.reason);
-        setStatus(" ERROR: " + failure);
+        setStatus(withNote(" ERROR: " + failure, gone));
         ShowError(FailureBoxText(cleaner.GameFolder, failure));
     } else {
         // An error of an earlier action no longer holds.
-        setStatus(m_folderStatus);
+        setStatus(withNote(m_folderStatus, gone));
     }
 }
 
@@ -226,11 +264,11 @@ void TfMain::bDelAllClick()
         close();
         return;
     }
-    RefreshCharacters(cChar->currentIndex());
+    const std::string gone = relistSelecting(cleaner.character());
     if (m_closeRequested)
         return;
     const DeleteAllResult result = DeleteAllMessages(report);
-    setStatus(result.status);
+    setStatus(withNote(result.status, gone));
     if (!result.error.empty())
         ShowError(FailureBoxText(cleaner.GameFolder, result.error));
 }
@@ -274,6 +312,10 @@ void TfMain::bMergeClick()
         ShowError(failure);
     }
     const Listing listing(*this);
+    if (cleaner.folderChanged()) {
+        setStatus(withNote(FolderRelistedWarning, relistSelecting(cleaner.character())));
+        return;
+    }
     cleaner.refreshFiles();
     // The overview speaks of old logs exactly while Merge is offered.
     bMerge->setVisible(cleaner.mergeShown());

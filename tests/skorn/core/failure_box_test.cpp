@@ -46,6 +46,20 @@ TEST(ElideShownName, KeepsHeadAndTailAndNeverCutsAnEscapeOrACharacter)
         EXPECT_EQ(ElideShownName(c.name), c.shown) << c.label;
 }
 
+// The folder and the name are cut each on its own, so the name's end shows however long the folder.
+TEST(ElideShownPath, CutsTheFolderAndTheNameEachInItsMiddle)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string folder = "/games/" + std::string(100, 'q') + "/EQ\xFF/";
+    const std::string shownFolder
+        = "/games/" + std::string(32, 'q') + ellipsis + std::string(32, 'q') + "/EQ\\xFF/";
+    const std::string name = "eqlog_Bob_tarew.txt." + std::string(150, 'x') + ".107";
+    EXPECT_EQ(ElideShownPath(folder + name), shownFolder + ElideShownName(name));
+    EXPECT_EQ(ElideShownPath("/games/EQ/eqlog_Bob_tarew.txt"), "/games/EQ/eqlog_Bob_tarew.txt");
+    EXPECT_EQ(ElideShownPath(name), ElideShownName(name));
+    EXPECT_EQ(ElideShownPath("/games/EQ/a\nb.txt"), "/games/EQ/a\\x0Ab.txt");
+}
+
 TEST(FailureBoxText, NamesTheFolderOnceAndEachFileInIt)
 {
     const std::string folder = "/games/" + std::string(100, 'q') + "/EQ\xFF\\/";

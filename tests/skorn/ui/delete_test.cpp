@@ -1,6 +1,7 @@
 // The confirmations before deleting, deleting one file or all of a character's files, failures
 // that are reported, and starting Mendrel.
 
+#include "folder_swap.h"
 #include "window_fixture.h"
 #include "window_test_registry.h"
 
@@ -39,6 +40,7 @@ private slots:
     void deleteAllOfTheLastCharacter();
     void deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded();
     void failureBoxOfLongNamesFitsASmallScreen();
+    void questionsShowLongNamesCutInTheMiddle();
     void closingDuringDeleteAllStopsIt();
     void laterDeleteClearsAnError();
     void folderNoLongerValidIsSaid();
@@ -142,10 +144,11 @@ void DeleteTest::deleteAllLeavesTheOthersByteForByte()
     for (const QString &name : listed)
         before.erase(name.toStdString());
     QCOMPARE(f.snapshot(), before);
-    QCOMPARE(f.status(), QStringLiteral(" 8 of 8 files deleted."));
-    // The same place of the character list now holds the next character.
-    QCOMPARE(w.cChar->currentText(), QStringLiteral("tarew_Bobby"));
-    QCOMPARE(f.files(), QStringList({ "Bobby_tarew.ini", "bzrlog_tarew_Bobby.txt", "UI_Bobby_tarew.ini" }));
+    QCOMPARE(f.status(),
+        QStringLiteral(" 8 of 8 files deleted. The character Bob on Tarew Marr is no longer listed."));
+    // Not the next character, which now stands in Bob's place of the list.
+    QCOMPARE(w.cChar->currentIndex(), -1);
+    QCOMPARE(f.files(), QStringList());
 }
 
 void DeleteTest::deleteAllOfTheLastCharacter()
@@ -162,7 +165,8 @@ void DeleteTest::deleteAllOfTheLastCharacter()
     QVERIFY(!w.bDelAll->isEnabled());
     QVERIFY(!w.DeleteAll1->isEnabled());
     QCOMPARE(w.Label3->text(), QString());
-    QCOMPARE(f.status(), QStringLiteral(" 1 of 1 files deleted."));
+    QCOMPARE(f.status(),
+        QStringLiteral(" 1 of 1 files deleted. The character Jimbob on Server tarewx is no longer listed."));
 }
 
 void DeleteTest::deleteAllOfManyUnwritableFilesStaysResponsiveAndBounded()
@@ -277,6 +281,60 @@ void DeleteTest::failureBoxOfLongNamesFitsASmallScreen()
     box->close();
 }
 
+// Two long names that differ only near their ends, in a deep folder, and a character with a long
+// name: each question shows the folder and the names cut in their middle, so that the ends show,
+// and the real box fits a 1024x768 screen.
+void DeleteTest::questionsShowLongNamesCutInTheMiddle()
+{
+    WindowFixture f;
+    std::string folder = f.game.path();
+    for (int depth = 0; depth < 6; ++depth)
+        folder += "/" + std::string(40, char('a' + depth));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(
+        std::string(KESTRUM_TEST_DATA) + "/skorn/game", folder, std::filesystem::copy_options::recursive);
+    const std::string longName = "Bob" + std::string(150, 'o') + "b";
+    for (const char *end : { ".101", ".102" })
+        writeFile(folder + "/eqlog_Bob_tarew.txt." + std::string(150, 'x') + end, "x");
+    writeFile(folder + "/" + longName + "_tarew.ini", "x");
+    kst::setCommandLineForTest(kst::CmdModeFolder, folder);
+    skorn::TfMain &w = f.start();
+    f.boxes.setDefaultAnswer(false);
+    for (int row = 0; row < w.cList->count(); ++row) {
+        if (w.cList->item(row)->text().startsWith(QStringLiteral("eqlog_Bob_tarew.txt.xxx"))) {
+            w.cList->setCurrentRow(row);
+            w.bDel->click();
+        }
+    }
+    f.selectCharacter(QString::fromStdString("tarew_" + longName));
+    w.bDelAll->click();
+    const auto questions = f.boxes.calls();
+    QCOMPARE(questions.size(), std::size_t(3));
+    const QString ellipsis = QStringLiteral("\u2026");
+    for (int i = 0; i < 2; ++i) {
+        const QString &text = questions[std::size_t(i)].text;
+        // The folder's head and tail, then the name's.
+        const QString form
+            = QStringLiteral(R"(^The file /[^\x{2026}]+\x{2026}f+/eqlog_Bob_tarew\.txt\.x+\x{2026}x+\.10)")
+            + QString::number(i + 1) + QStringLiteral(" may contain ");
+        QVERIFY2(QRegularExpression(form).match(text).hasMatch(), qPrintable(text));
+    }
+    QVERIFY2(questions[2].text.contains(QStringLiteral(" character Bobooo"))
+            && questions[2].text.contains(ellipsis)
+            && questions[2].text.contains(QStringLiteral("ooob on Tarew Marr!!")),
+        qPrintable(questions[2].text));
+    for (const FakeMessageBoxes::Call &question : questions) {
+        std::unique_ptr<QMessageBox> box = platform::makeMessageBox(
+            platform::MessageKind::WarningQuestion, &w, question.title, question.text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect shown = box->frameGeometry();
+        QVERIFY2(shown.width() <= 1024 && shown.height() <= 768,
+            qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        box->close();
+    }
+}
+
 void DeleteTest::closingDuringDeleteAllStopsIt()
 {
     WindowFixture f;
@@ -313,10 +371,11 @@ void DeleteTest::folderNoLongerValidIsSaid()
     std::filesystem::remove(f.game.file("eqclient.ini"));
     const auto before = f.snapshot();
     const QString invalid = QStringLiteral(" ERROR: EverQuest directory is not valid!");
+    const QString gone = QStringLiteral(" The character Bob on Tarew Marr is no longer listed.");
     f.boxes.setDefaultAnswer(true);
     f.selectFile(QStringLiteral("eqlog_Bob_tarew.html"));
     w.bDel->click();
-    QCOMPARE(f.status(), invalid);
+    QCOMPARE(f.status(), invalid + gone);
     f.boxes.clear();
     // The lists are empty now; they were filled when the folder was still valid.
     QCOMPARE(w.cList->count(), 0);
@@ -324,7 +383,7 @@ void DeleteTest::folderNoLongerValidIsSaid()
     w.RefreshCharacters(0);
     std::filesystem::remove(f.game.file("eqclient.ini"));
     w.bDelAll->click();
-    QCOMPARE(f.status(), invalid);
+    QCOMPARE(f.status(), invalid + gone);
     const auto errors = f.boxes.callsOf(Kind::Error);
     QCOMPARE(errors.size(), std::size_t(1));
     QCOMPARE(errors.front().text, invalid);
@@ -354,63 +413,6 @@ void DeleteTest::namesAreShownEscapedAndDeletedByTheirBytes()
     QVERIFY(!f.files().contains(QStringLiteral("x\\xFE_Bob_tarew.txt")));
 }
 
-namespace {
-
-// Answers as the fake does, after doing something while the question is open.
-class BoxesWithAStep : public FakeMessageBoxes
-{
-public:
-    std::function<void()> whileAsked;
-
-    bool confirm(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::confirm(parent, title, text);
-    }
-    bool askWarning(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::askWarning(parent, title, text);
-    }
-    bool askError(QWidget *parent, const QString &title, const QString &text) override
-    {
-        step();
-        return FakeMessageBoxes::askError(parent, title, text);
-    }
-
-private:
-    void step()
-    {
-        if (whileAsked)
-            std::exchange(whileAsked, nullptr)();
-    }
-};
-
-std::map<std::string, std::string> folderSnapshot(const std::string &folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path().string());
-    return files;
-}
-
-// Puts the game folder back at its path at the end, whatever the test did to it.
-struct FolderPutBack
-{
-    std::string path;
-    std::string moved;
-    ~FolderPutBack()
-    {
-        std::error_code error;
-        if (std::filesystem::is_symlink(path, error))
-            std::filesystem::remove(path, error);
-        if (!std::filesystem::exists(path, error) && std::filesystem::exists(moved, error))
-            std::filesystem::rename(moved, path, error);
-    }
-};
-
-} // namespace
-
 void DeleteTest::deletesStayInTheFolderListed_data()
 {
     QTest::addColumn<bool>("all");
@@ -436,17 +438,17 @@ void DeleteTest::deletesStayInTheFolderListed()
     skorn::TfMain &w = f.start();
     BoxesWithAStep boxes;
     boxes.setDefaultAnswer(true);
-    boxes.whileAsked = [&] {
-        std::filesystem::rename(putBack.path, putBack.moved);
-        if (link)
-            std::filesystem::create_directory_symlink(backup.path(), putBack.path);
-    };
+    boxes.whileAsked = [&] { putBack.swap(link ? backup.path() : std::string()); };
     const QString changed
         = QStringLiteral("the game folder has changed since it was listed (it was moved or replaced)");
+    // Bob stays selected in the copy; nothing is listed where the path leads nowhere.
+    const QString gone
+        = link ? QString() : QStringLiteral(" The character Bob on Tarew Marr is no longer listed.");
     if (all) {
         w.bDelAll->click();
         QCOMPARE(f.status(),
-            QStringLiteral(" ERROR: 0 of 8 files deleted; the game folder has changed since it was listed."));
+            QStringLiteral(" ERROR: 0 of 8 files deleted; the game folder has changed since it was listed.")
+                + gone);
         const auto errors = boxes.callsOf(Kind::Error);
         QCOMPARE(errors.size(), std::size_t(1));
         QCOMPARE(errors.front().text,
@@ -459,7 +461,7 @@ void DeleteTest::deletesStayInTheFolderListed()
         const QString failure
             = QString::fromStdString("Unable to delete " + f.game.file("eqlog_Bob_tarew.html"))
             + QStringLiteral(": ") + changed + QStringLiteral(".");
-        QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure);
+        QCOMPARE(f.status(), QStringLiteral(" ERROR: ") + failure + gone);
         const auto errors = boxes.callsOf(Kind::Error);
         QCOMPARE(errors.size(), std::size_t(1));
         QCOMPARE(errors.front().text,

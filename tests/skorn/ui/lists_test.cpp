@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 using namespace skorn_ui_tests;
 
@@ -19,6 +21,9 @@ private slots:
     void oldLogsShowMerge();
     void numericServerOverview();
     void markupAndAmpersandsInNamesStayText();
+    void namesAreShownAlikeInTheListThePanelAndTheQuestion_data();
+    void namesAreShownAlikeInTheListThePanelAndTheQuestion();
+    void longNamesInTheFileListAreCutInTheMiddle();
 };
 
 void ListsTest::selectingAFileExplainsIt()
@@ -108,6 +113,84 @@ void ListsTest::markupAndAmpersandsInNamesStayText()
     QVERIFY(w.Label3->text().startsWith(QStringLiteral("<b>A&b_tarew.ini contains character information")));
     QCOMPARE(w.Delete1->text(), QStringLiteral("&Delete file <b>A&&b_tarew.ini"));
     QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for <b>A&&b on Tarew Marr"));
+}
+
+void ListsTest::namesAreShownAlikeInTheListThePanelAndTheQuestion_data()
+{
+    QTest::addColumn<QByteArray>("optionFile");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    // clang-format off
+    QTest::newRow("control at the server's end")
+        << QByteArray("Bob_tarew\x01.ini") << "tarew\\x01_Bob" << "Bob" << "Server tarew\\x01";
+    QTest::newRow("control at the name's end")
+        << QByteArray("Bob\x01_tarew.ini") << "tarew_Bob\\x01" << "Bob\\x01" << "Tarew Marr";
+    QTest::newRow("control at the name's start")
+        << QByteArray("\x1F" "Bob_tarew.ini") << "tarew_\\x1FBob" << "\\x1FBob" << "Tarew Marr";
+    QTest::newRow("blank at the name's end")
+        << QByteArray("Bob _tarew.ini") << "tarew_Bob\\x20" << "Bob\\x20" << "Tarew Marr";
+    // clang-format on
+}
+
+// A byte that the list shows as an escape is shown so in the explanation, the hints and the
+// question too, never trimmed away.
+void ListsTest::namesAreShownAlikeInTheListThePanelAndTheQuestion()
+{
+    QFETCH(QByteArray, optionFile);
+    QFETCH(QString, entry);
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    WindowFixture f;
+    writeFile(f.game.file(optionFile.toStdString()), "x");
+    skorn::TfMain &w = f.start();
+    QVERIFY2(f.characters().contains(entry), qPrintable(f.characters().join(QLatin1Char(' '))));
+    f.selectCharacter(entry);
+    QCOMPARE(f.files().size(), 1);
+    const QString shown = name + QStringLiteral(" on ") + server;
+    QVERIFY2(w.Label3->text().startsWith(
+                 QStringLiteral("This list contains files associated with the character ") + shown + ".\n\n"),
+        qPrintable(w.Label3->text()));
+    QCOMPARE(w.bDelAll->toolTip(), QStringLiteral("Delete all files for ") + shown);
+    QCOMPARE(w.DeleteAll1->text(), QStringLiteral("Delete &all files for ") + shown);
+    f.boxes.queueAnswers({ false });
+    w.bDelAll->click();
+    QVERIFY(
+        f.boxes.calls().front().text.contains(QStringLiteral(" character ") + shown + QStringLiteral("!!")));
+}
+
+// The list draws each name as its delegate gives it: long ones cut in their middle to the list's
+// width, so that names that differ near their ends look different.
+void ListsTest::longNamesInTheFileListAreCutInTheMiddle()
+{
+    WindowFixture f;
+    const std::string head = "eqlog_Bob_tarew.txt." + std::string(150, 'x');
+    for (const char *end : { ".101", ".102", ".10\xFF" })
+        writeFile(f.game.file(head + end), "x");
+    skorn::TfMain &w = f.start();
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(w.cList->itemDelegate());
+    QVERIFY(delegate);
+    const QFontMetrics metrics(w.cList->font());
+    const int margin = w.cList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.cList) + 1;
+    QStringList drawn;
+    for (int row = 0; row < w.cList->count(); ++row) {
+        const QListWidgetItem *item = w.cList->item(row);
+        const QString text = delegate->displayText(item->data(Qt::DisplayRole), QLocale());
+        QVERIFY2(
+            metrics.horizontalAdvance(text) <= w.cList->viewport()->width() - 2 * margin, qPrintable(text));
+        if (item->text().startsWith(QString::fromStdString(head)))
+            drawn << text;
+        else
+            QCOMPARE(text, item->text()); // short enough as it is
+    }
+    // The escape of a byte that is not UTF-8 shows whole.
+    QCOMPARE(drawn.size(), 3);
+    const QStringList ends { ".101", ".102", ".10\\xFF" };
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(drawn[i].startsWith(QStringLiteral("eqlog_Bob_")), qPrintable(drawn[i]));
+        QVERIFY2(drawn[i].contains(QStringLiteral("\u2026x")), qPrintable(drawn[i]));
+        QVERIFY2(drawn[i].endsWith(ends[i]), qPrintable(drawn[i]));
+    }
 }
 
 static RegisterTest<ListsTest> registration;
