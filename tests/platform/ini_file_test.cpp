@@ -24,21 +24,24 @@ using Names = std::vector<std::string>;
 
 unsigned modeOf(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
 
 ino_t inodeOf(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_ino;
 }
 
 // Expects the write to be refused with the system's text and the file to keep its bytes.
-template<typename Action>
-void expectRefused(const IniFile &ini, Action action)
+template<typename Action> void expectRefused(const IniFile &ini, Action action)
 {
     const bool existed = std::filesystem::is_regular_file(ini.fileName());
     const std::string before = existed ? readFile(ini.fileName()) : std::string();
@@ -82,7 +85,8 @@ const char *const readRulesIni = "stray=before any section\n"
                                  "[Close] trailing text\n"
                                  "K=v\n";
 
-struct ReadCase {
+struct ReadCase
+{
     const char *name;
     const char *section;
     const char *key;
@@ -103,36 +107,34 @@ TEST_P(IniReadTest, ReadsByTheProfileRules)
 }
 
 const ReadCase readCases[] = {
-    {"plain", "Main", "Name", "d", "Value"},
-    {"caseIgnored", "MAIN", "nAmE", "d", "Value"},
-    {"argumentSpacesTrimmed", "  Main ", " Name  ", "d", "Value"},
-    {"argumentTabsKept", "\tMain", "Name", "d", "d"},
-    {"blanksTrimmed", "Main", "Padded", "d", "spaced value"},
-    {"quotesDropped", "Main", "Quoted", "d", "  in quotes  "},
-    {"singleQuotesDropped", "Main", "Single", "d", "x"},
-    {"mismatchedQuotesKept", "Main", "Mixed", "d", "\"x'"},
-    {"onlyOuterPairDropped", "Main", "Inner", "d", "a\"b"},
-    {"loneQuoteKept", "Main", "Lone", "d", "\""},
-    {"emptyValueIsNotDefault", "Main", "Empty", "d", ""},
-    {"commentIsNoKey", "Main", ";Comment", "d", "d"},
-    {"indentedComment", "Main", "Indented", "d", "d"},
-    {"semicolonInsideValue", "Main", "Semi", "d", "a;b # not a comment"},
-    {"firstDuplicateKeyWins", "Main", "DUP", "d", "first"},
-    {"lineWithoutEquals", "Main", "NoEquals", "d", "d"},
-    {"laterDuplicateSectionInvisible", "main", "Other", "d", "d"},
-    {"emptySectionName", "", "Blank", "d", "yes"},
-    {"linesBeforeFirstSection", "", "stray", "d", "d"},
-    {"missingBracket", "Open", "Key", "d", "in open"},
-    {"textAfterBracket", "Close", "K", "d", "v"},
-    {"missingSection", "Nowhere", "Name", "d", "d"},
-    {"missingKey", "Main", "Nothing", "def  ", "def"},
-    {"defaultKeepsLeadingSpaces", "Main", "Nothing", "  lead\t ", "  lead\t"},
+    { "plain", "Main", "Name", "d", "Value" },
+    { "caseIgnored", "MAIN", "nAmE", "d", "Value" },
+    { "argumentSpacesTrimmed", "  Main ", " Name  ", "d", "Value" },
+    { "argumentTabsKept", "\tMain", "Name", "d", "d" },
+    { "blanksTrimmed", "Main", "Padded", "d", "spaced value" },
+    { "quotesDropped", "Main", "Quoted", "d", "  in quotes  " },
+    { "singleQuotesDropped", "Main", "Single", "d", "x" },
+    { "mismatchedQuotesKept", "Main", "Mixed", "d", "\"x'" },
+    { "onlyOuterPairDropped", "Main", "Inner", "d", "a\"b" },
+    { "loneQuoteKept", "Main", "Lone", "d", "\"" },
+    { "emptyValueIsNotDefault", "Main", "Empty", "d", "" },
+    { "commentIsNoKey", "Main", ";Comment", "d", "d" },
+    { "indentedComment", "Main", "Indented", "d", "d" },
+    { "semicolonInsideValue", "Main", "Semi", "d", "a;b # not a comment" },
+    { "firstDuplicateKeyWins", "Main", "DUP", "d", "first" },
+    { "lineWithoutEquals", "Main", "NoEquals", "d", "d" },
+    { "laterDuplicateSectionInvisible", "main", "Other", "d", "d" },
+    { "emptySectionName", "", "Blank", "d", "yes" },
+    { "linesBeforeFirstSection", "", "stray", "d", "d" },
+    { "missingBracket", "Open", "Key", "d", "in open" },
+    { "textAfterBracket", "Close", "K", "d", "v" },
+    { "missingSection", "Nowhere", "Name", "d", "d" },
+    { "missingKey", "Main", "Nothing", "def  ", "def" },
+    { "defaultKeepsLeadingSpaces", "Main", "Nothing", "  lead\t ", "  lead\t" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase> &param) {
-                             return std::string(param.param.name);
-                         });
+    [](const testing::TestParamInfo<ReadCase> &param) { return std::string(param.param.name); });
 
 TEST(IniFileTest, EnumeratesKeysAndSections)
 {
@@ -141,10 +143,10 @@ TEST(IniFileTest, EnumeratesKeysAndSections)
     const IniFile ini(temp.file("rules.ini"));
 
     EXPECT_EQ(ini.readSection("main"),
-              (Names {"Name", "Padded", "Quoted", "Single", "Mixed", "Inner", "Lone", "Empty", "Semi", "Dup",
-                      "dup"}));
+        (Names {
+            "Name", "Padded", "Quoted", "Single", "Mixed", "Inner", "Lone", "Empty", "Semi", "Dup", "dup" }));
     // "[]" stays readable by name but cannot be listed: an empty name ends the system's list.
-    EXPECT_EQ(ini.readSections(), (Names {"Main", "main", "OnlyText", "Open", "Close"}));
+    EXPECT_EQ(ini.readSections(), (Names { "Main", "main", "OnlyText", "Open", "Close" }));
     const Names values = ini.readSectionValues("Main");
     ASSERT_EQ(values.size(), 11u);
     EXPECT_EQ(values[1], "Padded=spaced value");
@@ -181,17 +183,17 @@ TEST(IniFileTest, MissingFileReadsDefaults)
 TEST(IniFileTest, EveryLineEndSeparatesLines)
 {
     TempFolder temp;
-    for (const char *end : {"\r", "\n", "\r\n"}) {
+    for (const char *end : { "\r", "\n", "\r\n" }) {
         SCOPED_TRACE(testing::PrintToString(std::string(end)));
         const std::string e = end;
         writeFile(temp.file("ends.ini"), "[S]" + e + "A=1" + e + e + "B=2" + e + "[T]" + e + "C=3");
         const IniFile ini(temp.file("ends.ini"));
-        EXPECT_EQ(ini.readSection("S"), (Names {"A", "B"}));
+        EXPECT_EQ(ini.readSection("S"), (Names { "A", "B" }));
         EXPECT_EQ(ini.readString("S", "B", ""), "2");
         EXPECT_EQ(ini.readString("T", "C", ""), "3");
     }
     writeFile(temp.file("mixed.ini"), "[S]\rA=1\nB=2\r\nC=3\n\rD=4");
-    EXPECT_EQ(IniFile(temp.file("mixed.ini")).readSection("S"), (Names {"A", "B", "C", "D"}));
+    EXPECT_EQ(IniFile(temp.file("mixed.ini")).readSection("S"), (Names { "A", "B", "C", "D" }));
 }
 
 TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
@@ -202,37 +204,38 @@ TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
     const IniFile ini(temp.file("long.ini"));
     EXPECT_EQ(ini.readString("S", "K", ""), std::string(2047, 'x'));
     EXPECT_EQ(ini.readString("S", "Missing", longText), std::string(2047, 'x'));
-    EXPECT_EQ(ini.readSectionValues("S"), (Names {"K=" + std::string(2047, 'x')}));
+    EXPECT_EQ(ini.readSectionValues("S"), (Names { "K=" + std::string(2047, 'x') }));
 }
 
 TEST(IniFileTest, ReadIntegerAndReadBool)
 {
-    struct Case {
+    struct Case
+    {
         const char *value;
         std::int32_t integer; // with default -9
-        bool boolFromFalse;   // readBool with default false
+        bool boolFromFalse; // readBool with default false
         bool boolFromTrue;
     };
     const Case cases[] = {
-        {"42", 42, true, true},
-        {"0", 0, false, false},
-        {"-1", -1, true, true},
-        {"\"7\"", 7, true, true},
-        {"0x1A", 26, true, true},
-        {"0X1a", 26, true, true},
-        {"x10", -9, false, true},
-        {"-$10", -16, true, true},
-        {"$FFFFFFFF", -1, true, true},
-        {"$10", 16, true, true},
-        {"0x", -9, false, true},
-        {"2147483647", 2147483647, true, true},
-        {"2147483648", -9, false, true},
-        {"-2147483648", -2147483648, true, true},
-        {"42A", -9, false, true},
-        {"1.0", -9, false, true},
-        {"True", -9, false, true},
-        {"yes", -9, false, true},
-        {"", -9, false, true},
+        { "42", 42, true, true },
+        { "0", 0, false, false },
+        { "-1", -1, true, true },
+        { "\"7\"", 7, true, true },
+        { "0x1A", 26, true, true },
+        { "0X1a", 26, true, true },
+        { "x10", -9, false, true },
+        { "-$10", -16, true, true },
+        { "$FFFFFFFF", -1, true, true },
+        { "$10", 16, true, true },
+        { "0x", -9, false, true },
+        { "2147483647", 2147483647, true, true },
+        { "2147483648", -9, false, true },
+        { "-2147483648", -2147483648, true, true },
+        { "42A", -9, false, true },
+        { "1.0", -9, false, true },
+        { "True", -9, false, true },
+        { "yes", -9, false, true },
+        { "", -9, false, true },
     };
     TempFolder temp;
     std::string text = "[S]\r\n";
@@ -274,11 +277,13 @@ TEST(IniFileTest, WriteChangesExactlyOneLine)
     ini.writeInteger("DEFAULTS", "oldstyle", 0);
     ini.writeBool("Defaults", "MacStyle", false);
     ini.writeString("videomode", "width", "800");
-    EXPECT_EQ(readFile(path), head + "WindowedMode=FALSE\r\n;SoundVolume=3\r\nOldStyle=0\nMacStyle=0\r\r\n"
-                                  + "[VideoMode]\r\nWidth=800");
+    EXPECT_EQ(readFile(path),
+        head + "WindowedMode=FALSE\r\n;SoundVolume=3\r\nOldStyle=0\nMacStyle=0\r\r\n"
+            + "[VideoMode]\r\nWidth=800");
 }
 
-struct WriteCase {
+struct WriteCase
+{
     const char *name;
     const char *before; // nullptr: no file
     const char *section;
@@ -303,35 +308,32 @@ TEST_P(IniWriteTest, PlacesTheLine)
 }
 
 const WriteCase writeCases[] = {
-    {"newKeyAfterLastKeyBeforeTrailingComments",
-     "[A]\r\nk1=1\r\n\r\nk2=2\r\n;note\r\n\r\n[B]\r\nx=1\r\n", "a", "new", "v",
-     "[A]\r\nk1=1\r\n\r\nk2=2\r\nnew=v\r\n;note\r\n\r\n[B]\r\nx=1\r\n"},
-    {"newKeyInSectionWithoutKeys", "[A]\r\n;note\r\n[B]\r\n", "A", "k", "v",
-     "[A]\r\nk=v\r\n;note\r\n[B]\r\n"},
+    { "newKeyAfterLastKeyBeforeTrailingComments", "[A]\r\nk1=1\r\n\r\nk2=2\r\n;note\r\n\r\n[B]\r\nx=1\r\n",
+        "a", "new", "v", "[A]\r\nk1=1\r\n\r\nk2=2\r\nnew=v\r\n;note\r\n\r\n[B]\r\nx=1\r\n" },
+    { "newKeyInSectionWithoutKeys", "[A]\r\n;note\r\n[B]\r\n", "A", "k", "v",
+        "[A]\r\nk=v\r\n;note\r\n[B]\r\n" },
     // A line without "=" is the section's content too; the new key goes below it.
-    {"newKeyAfterLineWithoutEquals", "[A]\r\nk=1\r\ntext\r\n;c\r\n", "A", "j", "2",
-     "[A]\r\nk=1\r\ntext\r\nj=2\r\n;c\r\n"},
-    {"newKeyAfterUnterminatedHeader", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
-    {"newKeyAfterUnterminatedLastKey", "[A]\nk1=1", "A", "k2", "2", "[A]\nk1=1\r\nk2=2\r\n"},
-    {"newSectionAtEnd", "[A]\r\nk=1\r\n\r\n;end\r\n", " New ", " k ", "v",
-     "[A]\r\nk=1\r\n\r\n;end\r\n[New]\r\nk=v\r\n"},
-    {"newSectionAfterUnterminatedLine", "[A]\r\nk=1", "New", "k", "v", "[A]\r\nk=1\r\n[New]\r\nk=v\r\n"},
-    {"newSectionInLineFeedFile", "[A]\nk=1\n", "New", "k", "v", "[A]\nk=1\n[New]\r\nk=v\r\n"},
-    {"newSectionNotFoundBeforeFirstHeader", "k=0\r\n", "", "k", "v", "k=0\r\n[]\r\nk=v\r\n"},
-    {"missingFileCreated", nullptr, "S", "K", "v", "[S]\r\nK=v\r\n"},
-    {"existingSpellingKept", "[Sec]\nKeY = old\n", "SEC", " key ", "new", "[Sec]\nKeY=new\n"},
-    {"valueVerbatim", "[A]\r\n", "A", "k", " \"q\" ", "[A]\r\nk= \"q\" \r\n"},
-    {"emptyValueWritten", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
-    {"firstDuplicateSectionWritten", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "a", "k", "3",
-     "[A]\r\nk=3\r\n[a]\r\nk=2\r\n"},
-    {"firstDuplicateKeyWritten", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nK=2\r\n"},
-    {"commentNotTakenForKey", "[A]\r\n;k=1\r\n", "A", ";k", "2", "[A]\r\n;k=2\r\n;k=1\r\n"},
+    { "newKeyAfterLineWithoutEquals", "[A]\r\nk=1\r\ntext\r\n;c\r\n", "A", "j", "2",
+        "[A]\r\nk=1\r\ntext\r\nj=2\r\n;c\r\n" },
+    { "newKeyAfterUnterminatedHeader", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n" },
+    { "newKeyAfterUnterminatedLastKey", "[A]\nk1=1", "A", "k2", "2", "[A]\nk1=1\r\nk2=2\r\n" },
+    { "newSectionAtEnd", "[A]\r\nk=1\r\n\r\n;end\r\n", " New ", " k ", "v",
+        "[A]\r\nk=1\r\n\r\n;end\r\n[New]\r\nk=v\r\n" },
+    { "newSectionAfterUnterminatedLine", "[A]\r\nk=1", "New", "k", "v", "[A]\r\nk=1\r\n[New]\r\nk=v\r\n" },
+    { "newSectionInLineFeedFile", "[A]\nk=1\n", "New", "k", "v", "[A]\nk=1\n[New]\r\nk=v\r\n" },
+    { "newSectionNotFoundBeforeFirstHeader", "k=0\r\n", "", "k", "v", "k=0\r\n[]\r\nk=v\r\n" },
+    { "missingFileCreated", nullptr, "S", "K", "v", "[S]\r\nK=v\r\n" },
+    { "existingSpellingKept", "[Sec]\nKeY = old\n", "SEC", " key ", "new", "[Sec]\nKeY=new\n" },
+    { "valueVerbatim", "[A]\r\n", "A", "k", " \"q\" ", "[A]\r\nk= \"q\" \r\n" },
+    { "emptyValueWritten", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n" },
+    { "firstDuplicateSectionWritten", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "a", "k", "3",
+        "[A]\r\nk=3\r\n[a]\r\nk=2\r\n" },
+    { "firstDuplicateKeyWritten", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nK=2\r\n" },
+    { "commentNotTakenForKey", "[A]\r\n;k=1\r\n", "A", ";k", "2", "[A]\r\n;k=2\r\n;k=1\r\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, testing::ValuesIn(writeCases),
-                         [](const testing::TestParamInfo<WriteCase> &param) {
-                             return std::string(param.param.name);
-                         });
+    [](const testing::TestParamInfo<WriteCase> &param) { return std::string(param.param.name); });
 
 // A UTF-8 byte-order mark at the start (a common text editor writes one) is no part of the first
 // line, so the first section is found; a write keeps the mark, grouped or not.
@@ -518,7 +520,7 @@ TEST(IniFileTest, GroupCommitsAsOneReplace)
     ini.deleteKey("A", "j");
     ini.writeInteger("B", "n", 3);
     EXPECT_EQ(ini.readString("A", "k", ""), "10") << "reads see the open group";
-    EXPECT_EQ(ini.readSections(), (Names {"A", "B"}));
+    EXPECT_EQ(ini.readSections(), (Names { "A", "B" }));
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(inodeOf(path), inode);
     ini.commitUpdate();
@@ -531,9 +533,9 @@ TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
     // Keys added to early sections move the later ones; writes to them must still find them,
     // also a section whose name repeats (the first one counts) and one named in other letters.
     const std::string original = "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\nx=1\r\n";
-    const std::vector<std::array<const char *, 3>> writes = {
-        {"A", "a2", "2"}, {"b", "b2", "2"}, {"C", "c", "1"}, {"A", "a3", "3"}, {"B", "b3", "3"},
-        {"c", "c2", "2"}, {"D", "d", "1"}, {"A", "a", "10"}, {"d", "d2", "2"}, {"B", "b", "10"}};
+    const std::vector<std::array<const char *, 3>> writes = { { "A", "a2", "2" }, { "b", "b2", "2" },
+        { "C", "c", "1" }, { "A", "a3", "3" }, { "B", "b3", "3" }, { "c", "c2", "2" }, { "D", "d", "1" },
+        { "A", "a", "10" }, { "d", "d2", "2" }, { "B", "b", "10" } };
     TempFolder temp;
     const std::string single = temp.file("single.ini");
     const std::string grouped = temp.file("grouped.ini");
@@ -548,8 +550,9 @@ TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
     }
     group.commitUpdate();
     EXPECT_EQ(readFile(grouped), readFile(single));
-    EXPECT_EQ(readFile(single), "[A]\r\na=10\r\na2=2\r\na3=3\r\n[B]\r\nb=10\r\nb2=2\r\nb3=3\r\n"
-                                "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
+    EXPECT_EQ(readFile(single),
+        "[A]\r\na=10\r\na2=2\r\na3=3\r\n[B]\r\nb=10\r\nb2=2\r\nb3=3\r\n"
+        "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
 }
 
 TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
@@ -715,7 +718,8 @@ TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
     IniFile one(single);
     writes(one);
     EXPECT_EQ(readFile(grouped), readFile(single));
-    EXPECT_EQ(readFile(single), "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
+    EXPECT_EQ(readFile(single),
+        "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
 }
 
 // The message names the file by its shown form, so that a folder holding the text of an escape, a
