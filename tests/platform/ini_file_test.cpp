@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "lock_helpers.h"
+#include "outside_writer_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,10 @@ ino_t inodeOf(const std::string &path)
     return info.st_ino;
 }
 
-// Expects the write to be refused with the system's text and the file to keep its bytes.
-template<typename Action> void expectRefused(const IniFile &ini, Action action)
+// Expects the write to be refused with the system's text (and the reason, when one is given) and
+// the file to keep its bytes.
+template<typename Action>
+void expectRefused(const IniFile &ini, Action action, const std::string &reason = std::string())
 {
     const bool existed = std::filesystem::is_regular_file(ini.fileName());
     const std::string before = existed ? readFile(ini.fileName()) : std::string();
@@ -49,7 +52,7 @@ template<typename Action> void expectRefused(const IniFile &ini, Action action)
         action();
         ADD_FAILURE() << "no IniError for " << ini.fileName();
     } catch (const IniError &error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName());
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName() + reason);
     }
     EXPECT_EQ(std::filesystem::is_regular_file(ini.fileName()), existed);
     if (existed) {
@@ -98,6 +101,13 @@ class IniReadTest : public testing::TestWithParam<ReadCase>
 {
 };
 
+// The files are written by the test, just before: a write's wait for them to be left alone for the
+// settle limit passes at once.
+class IniFileTest : public testing::Test
+{
+    outside_writer::TestClock m_clock;
+};
+
 TEST_P(IniReadTest, ReadsByTheProfileRules)
 {
     TempFolder temp;
@@ -136,7 +146,7 @@ const ReadCase readCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, testing::ValuesIn(readCases),
     [](const testing::TestParamInfo<ReadCase> &param) { return std::string(param.param.name); });
 
-TEST(IniFileTest, EnumeratesKeysAndSections)
+TEST_F(IniFileTest, EnumeratesKeysAndSections)
 {
     TempFolder temp;
     writeFile(temp.file("rules.ini"), readRulesIni);
@@ -164,7 +174,7 @@ TEST(IniFileTest, EnumeratesKeysAndSections)
     EXPECT_TRUE(ini.readSection("OnlyText").empty());
 }
 
-TEST(IniFileTest, MissingFileReadsDefaults)
+TEST_F(IniFileTest, MissingFileReadsDefaults)
 {
     TempFolder temp;
     const IniFile ini(temp.file("absent.ini"));
@@ -180,7 +190,7 @@ TEST(IniFileTest, MissingFileReadsDefaults)
     EXPECT_EQ(IniFile(temp.file("plain/below.ini")).readString("S", "K", "d"), "d");
 }
 
-TEST(IniFileTest, EveryLineEndSeparatesLines)
+TEST_F(IniFileTest, EveryLineEndSeparatesLines)
 {
     TempFolder temp;
     for (const char *end : { "\r", "\n", "\r\n" }) {
@@ -196,7 +206,7 @@ TEST(IniFileTest, EveryLineEndSeparatesLines)
     EXPECT_EQ(IniFile(temp.file("mixed.ini")).readSection("S"), (Names { "A", "B", "C", "D" }));
 }
 
-TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
+TEST_F(IniFileTest, ReadStringIsCappedAt2047Characters)
 {
     TempFolder temp;
     const std::string longText(3000, 'x');
@@ -207,7 +217,7 @@ TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
     EXPECT_EQ(ini.readSectionValues("S"), (Names { "K=" + std::string(2047, 'x') }));
 }
 
-TEST(IniFileTest, ReadIntegerAndReadBool)
+TEST_F(IniFileTest, ReadIntegerAndReadBool)
 {
     struct Case
     {
@@ -253,7 +263,7 @@ TEST(IniFileTest, ReadIntegerAndReadBool)
     EXPECT_EQ(ini.readInteger("S", "missing", 5), 5);
 }
 
-TEST(IniFileTest, WriteChangesExactlyOneLine)
+TEST_F(IniFileTest, WriteChangesExactlyOneLine)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
@@ -294,6 +304,7 @@ struct WriteCase
 
 class IniWriteTest : public testing::TestWithParam<WriteCase>
 {
+    outside_writer::TestClock m_clock;
 };
 
 TEST_P(IniWriteTest, PlacesTheLine)
@@ -337,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, testing::ValuesIn(writeCases),
 
 // A UTF-8 byte-order mark at the start (a common text editor writes one) is no part of the first
 // line, so the first section is found; a write keeps the mark, grouped or not.
-TEST(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
+TEST_F(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
 {
     const struct
     {
@@ -377,7 +388,7 @@ TEST(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
     EXPECT_EQ(IniFile(temp.file("sections.ini")).readSections(), (Names { "Defaults", "VideoMode" }));
 }
 
-TEST(IniFileTest, NewKeysFollowInWriteOrder)
+TEST_F(IniFileTest, NewKeysFollowInWriteOrder)
 {
     TempFolder temp;
     const std::string path = temp.file("order.ini");
@@ -389,7 +400,7 @@ TEST(IniFileTest, NewKeysFollowInWriteOrder)
     EXPECT_EQ(ini.readString("A", "k3", ""), "3");
 }
 
-TEST(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
+TEST_F(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
 {
     TempFolder temp;
     const std::string path = temp.file("erase.ini");
@@ -411,7 +422,7 @@ TEST(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
     EXPECT_EQ(readFile(absent.fileName()), "");
 }
 
-TEST(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
+TEST_F(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
 {
     TempFolder temp;
     const std::string path = temp.file("delete.ini");
@@ -432,7 +443,7 @@ TEST(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
     EXPECT_NO_THROW(IniFile(temp.file("no/such/folder.ini")).deleteKey("S", "K"));
 }
 
-TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
+TEST_F(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
 {
     TempFolder temp;
     writeFile(temp.file("plain"), "x");
@@ -452,20 +463,40 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
     EXPECT_TRUE(std::filesystem::is_directory(temp.path()));
 }
 
-TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
+// A file the player marked read-only stays so for everyone, root included; the refusal says why.
+TEST_F(IniFileTest, ReadOnlyFileOrFolderIsRefused)
 {
     TempFolder temp(testing_support::Reach::OtherUsers);
-    // Permission bits do not stop root: the checks run as an unprivileged user.
-    const auto checks = [&] {
-        const std::string path = temp.file("locked.ini");
-        writeFile(path, "[S]\r\nK=old\r\n");
-        ::chmod(path.c_str(), 0444);
+    const std::string path = temp.file("locked.ini");
+    writeFile(path, "[S]\r\nK=old\r\n");
+    ::chmod(path.c_str(), 0444);
+    {
         IniFile ini(path);
-        expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
-        expectRefused(ini, [&] { ini.eraseSection("S"); });
+        expectRefused(
+            ini, [&] { ini.writeString("S", "K", "new"); }, ": the file is read-only");
+        ini.beginUpdate();
+        ini.writeString("S", "N", "new");
+        expectRefused(
+            ini, [&] { ini.commitUpdate(); }, ": the file is read-only");
+        EXPECT_EQ(modeOf(path), 0444u);
+    }
+    // The checks of what the mode leaves to root run as an unprivileged user.
+    const auto checks = [&] {
+        IniFile ini(path);
+        expectRefused(
+            ini, [&] { ini.writeString("S", "K", "new"); }, ": the file is read-only");
+        expectRefused(
+            ini, [&] { ini.eraseSection("S"); }, ": the file is read-only");
         EXPECT_NO_THROW(ini.deleteKey("S", "K"));
         EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
         EXPECT_EQ(modeOf(path), 0444u);
+
+        const std::string others = temp.file("others.ini");
+        writeFile(others, "[S]\r\nK=old\r\n");
+        ::chmod(others.c_str(), 0464);
+        IniFile othersIni(others);
+        expectRefused(
+            othersIni, [&] { othersIni.writeString("S", "K", "new"); }, ": permission denied");
 
         // A file that cannot be read is never replaced by what little a write knows.
         const std::string hidden = temp.file("hidden.ini");
@@ -483,14 +514,18 @@ TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
         writeFile(inside, "[S]\r\nK=old\r\n");
         ::chmod(lockedFolder.c_str(), 0555);
         IniFile insideIni(inside);
-        expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
+        expectRefused(
+            insideIni, [&] { insideIni.writeString("S", "K", "new"); }, ": the folder cannot be written");
+        IniFile newInside(lockedFolder + "/new.ini");
+        expectRefused(
+            newInside, [&] { newInside.writeString("S", "K", "new"); }, ": the folder cannot be written");
         ::chmod(lockedFolder.c_str(), 0755);
         return !testing::Test::HasFailure();
     };
     EXPECT_TRUE(runUnprivileged(temp, checks));
 }
 
-TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
+TEST_F(IniFileTest, WriteKeepsModeAndSymbolicLink)
 {
     TempFolder temp;
     const std::string path = temp.file("real.ini");
@@ -505,7 +540,7 @@ TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
         << "no temporary file left";
 }
 
-TEST(IniFileTest, GroupCommitsAsOneReplace)
+TEST_F(IniFileTest, GroupCommitsAsOneReplace)
 {
     TempFolder temp;
     const std::string path = temp.file("group.ini");
@@ -528,7 +563,7 @@ TEST(IniFileTest, GroupCommitsAsOneReplace)
     EXPECT_EQ(readFile(path), "[A]\r\nk=10\r\n[B]\r\nn=3\r\n");
 }
 
-TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
+TEST_F(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
 {
     // Keys added to early sections move the later ones; writes to them must still find them,
     // also a section whose name repeats (the first one counts) and one named in other letters.
@@ -555,7 +590,7 @@ TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
         "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
 }
 
-TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
+TEST_F(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
 {
     TempFolder temp;
     const std::string path = temp.file("kept.ini");
@@ -583,9 +618,9 @@ TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
     EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nz=4\r\n");
 }
 
-TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
+TEST_F(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
 {
-    TempFolder temp(testing_support::Reach::OtherUsers);
+    TempFolder temp;
     const std::string path = temp.file("group.ini");
     const std::string original = "[A]\r\nk=1\r\n";
     writeFile(path, original);
@@ -614,25 +649,23 @@ TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
     EXPECT_FALSE(missingFolder.inUpdate());
 
     ::chmod(path.c_str(), 0444);
-    // Permission bits do not stop root: this runs as an unprivileged user.
-    const auto readOnly = [&] {
-        IniFile locked(path);
-        locked.beginUpdate();
-        locked.writeString("A", "k", "4");
-        locked.writeString("A", "n", "5");
-        expectRefused(locked, [&] { locked.commitUpdate(); });
-        return !testing::Test::HasFailure();
-    };
-    EXPECT_TRUE(runUnprivileged(temp, readOnly));
+    IniFile locked(path);
+    locked.beginUpdate();
+    locked.writeString("A", "k", "4");
+    locked.writeString("A", "n", "5");
+    expectRefused(
+        locked, [&] { locked.commitUpdate(); }, ": the file is read-only");
 }
 
 // Dravik and Vantor both write eqclient.ini: writers side by side take turns and lose nothing.
-TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
+TEST_F(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
-    writeFile(path, "[Defaults]\r\nLog=TRUE\r\n");
-    // Each write finds the file just written by another process: it waits only a moment for it.
+    // Written here, so that each of the programs below knows a version of the file (as after a
+    // load of theirs): each write finds the file just written by another one and, since it holds
+    // what was known, waits only a moment for it.
+    IniFile(path).writeString("Defaults", "Log", "TRUE");
     const ScopedSettleTimes settle(std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
     constexpr int processes = 3;
     constexpr int perProcess = 150;
@@ -672,7 +705,7 @@ TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
     EXPECT_EQ(ini.readString("Keys", "p2_149", ""), "149");
 }
 
-TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
+TEST_F(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
@@ -689,7 +722,7 @@ TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
 
 // A long group (the player list's) that sets keys again and again, with an erase between: made
 // again on a file changed meanwhile, it gives what its single writes give on that file.
-TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
+TEST_F(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
 {
     TempFolder temp;
     const std::string single = temp.file("single.ini");
@@ -724,7 +757,7 @@ TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
 
 // The message names the file by its shown form, so that a folder holding the text of an escape, a
 // byte that is not UTF-8 or blanks that cannot be counted is told from the others.
-TEST(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
+TEST_F(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
 {
     TempFolder temp;
     const std::string folder = temp.file("EQ\\x41\xFF  ");
@@ -740,7 +773,7 @@ TEST(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
 }
 
 // A stopped or hung writer must not freeze the others: they give up with a clear error.
-TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
+TEST_F(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
