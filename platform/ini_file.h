@@ -12,10 +12,9 @@
 // Programs outside the suite (the game) write without the lock, even in place: truncate, then
 // write, perhaps in pieces with pauses, closing the file between them or keeping it open. A write,
 // and a read that a write builds on (beginUpdate), is therefore built only on a version of the file
-// that can be trusted to be whole. A read of it, whole (its stamp the same before and after), is
-// trusted
+// that can be trusted to be whole. A whole read (the stamp the same before and after) is trusted:
 // - at once when it is the version this process last wrote or loaded (same stamp);
-// - else, never while a program has the file open for writing: that program may not have finished;
+// - else never while a program has the file open for writing: that program may not have finished;
 // - else once it has been left alone for iniSettleLimit() (no writer pauses that long), or for
 //   iniQuietTime() when it is consistent with the version known: it holds every section and key of
 //   it, is not empty and ends with the same line end (a lone CR is not a CR LF). The version known
@@ -50,10 +49,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A write refused because the file kept changing under it (a program outside the suite, such as
-// the game, rewriting it in place), or changed into a version that no longer holds what the write
-// was built on, or a read that a write builds on given up because the file kept changing: nothing
-// was written or loaded. The message names the file and says which.
+// A write, or a read that a write builds on, given up because no version of the file could be
+// trusted in time: a program outside the suite, such as the game, kept rewriting it in place, or
+// still had it open for writing. Nothing was written or loaded. The message names the file and says
+// which.
 class IniUnsettledError : public IniError
 {
 public:
