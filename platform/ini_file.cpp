@@ -742,7 +742,7 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
             edits = group->edits();
         try {
             rebuild(base ? &*base : nullptr, replaced);
-        } catch (const IniUnsettledError &) {
+        } catch (const IniError &) {
             if (!giveBack()) {
                 throw IniUnsettledError(unable
                     + ": another program, perhaps the game, kept writing it while it was being saved,"
