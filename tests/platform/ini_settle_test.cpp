@@ -313,6 +313,7 @@ TEST(IniTrustTest, ConsistentVersionsAreTrustedSoonerThanOthers)
         { "loneCrAtTheEnd", after.substr(0, after.size() - 1), true, false },
         { "lineFeedsForCrLf", lineFeeds, true, false },
         { "nothingKnown", after, false, false },
+        { "emptiedNothingKnown", "", false, false },
     };
     TempFolder temp;
     const ScopedSettleTimes times(100ms, 3000ms);
