@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -396,6 +397,10 @@ Replaced replaceFile(const std::string &fileName, std::string_view bytes, const 
         int swapped = -1;
         if (!temp->exchange(swapped))
             return errno == ENOENT ? Replaced::FileChanged : Replaced::Failed;
+        // Locked while it is checked, so that no clean-up of temporary files takes it meanwhile
+        // (the file locked for the write, where it is that one, is locked already).
+        if (swapped >= 0)
+            ::flock(swapped, LOCK_EX | LOCK_NB);
         replacement.replaced = std::make_unique<FileDescriptor>(swapped);
     }
     replacement.temp = std::move(temp);
