@@ -21,11 +21,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace platform {
@@ -68,6 +68,21 @@ private:
     std::list<std::string> m_large;
 };
 
+// Whether a program has the file open for writing, as a read found it.
+enum class Writers { None, Some, Unknown };
+
+// What one read of the file found out about it, beside its bytes: what the rule of trust reads.
+struct ReadFacts
+{
+    IniFile::Stamp stamp;
+    // The file did not change while it was read.
+    bool whole = false;
+    Writers writers = Writers::Unknown;
+    // Since the file last changed, by its change time or since the first of the reads in a row that
+    // found it as it is, whichever is longer.
+    std::chrono::nanoseconds age {};
+};
+
 } // namespace
 
 class IniFile::Document
@@ -78,18 +93,9 @@ public:
     bool readable = true;
     bool exists = false;
     bool changed = false;
-    // Set for a file read whole (its stamp the same before and after the read) or, for a kept
-    // commit, as it was written: the file as read, and when its inode last changed.
-    bool stamped = false;
-    IniFile::Stamp stamp;
-    std::int64_t changedAt = 0;
-    bool emptyRead = false;
-    // Whether no program, or some program, had the file open for writing when it had been read
-    // (neither, where that could not be told).
-    bool closed = false;
-    bool writing = false;
-    // Whether the file as it was read ended with a line end.
-    bool endsWithLineEnd = false;
+    // The bytes as read (for a kept commit: as written), and what the read found.
+    std::shared_ptr<const std::string> raw;
+    ReadFacts facts;
     // The writes of an open group, made again on the file as it is when the group is committed,
     // unless the file is still the one the group started from. Each names its section by its place
     // in sections, so that the keys of a section share one copy of its name. Names and values are
@@ -131,36 +137,14 @@ public:
         decltype(sections)().swap(sections);
         bytes.clear();
     }
+    // True when the edits made on it leave the file as it was read, byte for byte.
+    bool unchanged() const { return exists ? content.bytes() == *raw : !changed; }
+};
 
-    // True when later, a read of the file the group is to be made again on, still holds what the
-    // group read: every section and key that reads of it found, apart from those the group's edits
-    // concern, and a line end at the end if it had one. A file read while a program rewrites it in
-    // place (truncated, or cut short) lacks some of it, or ends in the middle of a line; a whole
-    // one holds it, also when a program changed values or added keys meanwhile (the suite's other
-    // writers may, under the lock).
-    bool heldBy(const Document &later, const std::vector<Edit> &groupEdits) const
-    {
-        if (endsWithLineEnd && !later.endsWithLineEnd)
-            return false;
-        // Names in IniDocument::matchName form: the sections written in or erased, the keys
-        // ("section\nkey") set or deleted, the sections erased.
-        std::unordered_set<std::string> touchedSections;
-        std::unordered_set<std::string> touchedKeys;
-        std::unordered_set<std::string> erasedSections;
-        for (const Edit &edit : groupEdits) {
-            const std::string section = IniDocument::matchName(edit.section);
-            touchedSections.insert(section);
-            if (edit.kind == Edit::Kind::Erase)
-                erasedSections.insert(section);
-            else
-                touchedKeys.insert(section + '\n' + IniDocument::matchName(edit.key));
-        }
-        return later.content.holds(
-            content, [&](const std::string &section) { return touchedSections.contains(section); },
-            [&](const std::string &section, const std::string &key) {
-                return erasedSections.contains(section) || touchedKeys.contains(section + '\n' + key);
-            });
-    }
+struct IniFile::Known
+{
+    Stamp stamp;
+    std::shared_ptr<const std::string> bytes;
 };
 
 // Makes one write on doc; true when it changed something.
@@ -181,6 +165,14 @@ bool IniFile::apply(
     return false;
 }
 
+bool IniFile::applyAll(const std::vector<Edit> &edits, Document &doc)
+{
+    bool changed = false;
+    for (const Edit &edit : edits)
+        changed = apply(edit.kind, edit.section, edit.key, edit.value, doc) || changed;
+    return changed;
+}
+
 namespace {
 
 // The profile functions' read buffer of 2048 bytes leaves room for 2047 characters.
@@ -189,98 +181,33 @@ constexpr std::size_t maxReadLength = 2047;
 std::atomic<std::int64_t> quietMilliseconds { 100 };
 std::atomic<std::int64_t> settleMilliseconds { 3000 };
 
-enum class ReadResult { Read, Missing, Failed };
+using Clock = std::chrono::steady_clock;
 
-// The file as found by stat: its stamp, and when its inode last changed (any write, truncation or
-// change of attributes sets that time, and no program can set it back).
-struct FileState
-{
-    IniFile::Stamp stamp;
-    std::int64_t changedAt = 0;
-    bool operator==(const FileState &) const = default;
-};
+std::mutex clockMutex;
+std::shared_ptr<const IniClock> testClock;
 
-FileState stateOf(const struct stat &info)
+std::shared_ptr<const IniClock> currentClock()
 {
-    FileState state;
-    state.stamp.device = static_cast<std::uint64_t>(info.st_dev);
-    state.stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-    state.stamp.size = static_cast<std::int64_t>(info.st_size);
-    state.stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    state.changedAt = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    return state;
+    const std::lock_guard lock(clockMutex);
+    return testClock;
 }
 
-// The state of the file the name leads to; false when there is none.
-bool currentState(const std::string &fileName, FileState &state)
+Clock::time_point clockNow()
 {
-    struct stat info
-    {
-    };
-    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    state = stateOf(info);
-    return true;
+    const std::shared_ptr<const IniClock> clock = currentClock();
+    return clock && clock->now ? clock->now() : Clock::now();
 }
 
-bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
+void clockSleep(std::chrono::nanoseconds duration)
 {
-    FileState state;
-    if (!currentState(fileName, state))
-        return false;
-    stamp = state.stamp;
-    return true;
+    const std::shared_ptr<const IniClock> clock = currentClock();
+    if (clock && clock->sleep)
+        clock->sleep(duration);
+    else
+        std::this_thread::sleep_for(duration);
 }
 
-// Whether a process has the file open as fd (for reading) open for writing: the system grants a read
-// lease only when none has. Unknown where that cannot be told (a file of another user, a file
-// system without leases). The lease is let go at once; were a program to open the file for writing
-// in between, the system would signal this one: with SIGWINCH, ignored unless handled, in place of
-// SIGIO, which would end it.
-enum class Writers { None, Some, Unknown };
-
-Writers openForWriting(int fd)
-{
-    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
-        return Writers::Unknown;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return Writers::None;
-}
-
-// Reads the file open as fd from its start. whole: the file did not change while it was read;
-// writers: whether it was open for writing anywhere when the read ended.
-ReadResult readOpen(int fd, std::string &bytes, FileState &state, bool &whole, Writers &writers)
-{
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return ReadResult::Failed;
-    state = stateOf(info);
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, bytes))
-        return ReadResult::Failed;
-    writers = openForWriting(fd);
-    struct stat after
-    {
-    };
-    whole = ::fstat(fd, &after) == 0 && stateOf(after) == state;
-    return ReadResult::Read;
-}
-
-ReadResult readBytes(
-    const std::string &path, std::string &bytes, FileState &state, bool &whole, Writers &writers)
-{
-    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    return readOpen(fd.get(), bytes, state, whole, writers);
-}
-
+// The wall clock, which a file's change time is told in.
 std::int64_t realTimeNow()
 {
     timespec now {};
@@ -288,113 +215,33 @@ std::int64_t realTimeNow()
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// What this process knows for sure of each file: the last version of it that it wrote, or read
-// once it had settled. A file still so stamped holds just those bytes, whole, and needs no waiting
-// for; a changed one may be trusted before it has settled for long only when it still holds what
-// this version held.
-class KnownVersions
+IniFile::Stamp stampOf(const struct stat &info)
 {
-public:
-    struct Known
-    {
-        IniFile::Stamp stamp;
-        std::shared_ptr<const std::string> bytes;
-    };
-    void remember(const std::string &fileName, const IniFile::Stamp &stamp, std::string bytes)
-    {
-        auto shared = std::make_shared<const std::string>(std::move(bytes));
-        const std::lock_guard lock(m_mutex);
-        m_known[fileName] = Known { stamp, std::move(shared) };
-    }
-    std::optional<Known> find(const std::string &fileName)
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_known.find(fileName);
-        if (found == m_known.end())
-            return std::nullopt;
-        return found->second;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Known> m_known;
-};
-
-KnownVersions &knownVersions()
-{
-    static KnownVersions known;
-    return known;
+    IniFile::Stamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
 }
 
-std::mutex replaceHookMutex;
-std::function<void(const std::string &)> replaceHook;
-
-enum class Replaced { Yes, Failed, FileChanged };
-
-// Writes bytes to a new file beside the target and renames it over the target, so that the
-// target is either the old file or the new one. Failed, with nothing changed, on any failure;
-// FileChanged, with nothing changed, when the file no longer is the one read (as base: missing when
-// base is null) at the last moment before the rename. written gets the stamp of the new file,
-// replacedFile the file renamed over, still open, so that a write into it up to the rename (or
-// after, through a descriptor another program keeps) can be seen.
-Replaced replaceFile(const std::string &fileName, std::string_view bytes, const IniFile::Stamp *base,
-    IniFile::Stamp &written, std::unique_ptr<FileDescriptor> &replacedFile)
+// When the inode last changed: any write, truncation or change of attributes sets it, and no
+// program can set it back.
+std::int64_t changeTimeOf(const struct stat &info)
 {
-    ReplacedFile replaced;
-    if (!findReplacedFile(fileName, replaced))
-        return Replaced::Failed;
-    // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
-    TempFile temp(replaced.target);
-    if (!temp.create(0666) || !temp.writeAll(bytes.data(), bytes.size()))
-        return Replaced::Failed;
-    if (replaced.exists && !temp.keepAttributes(replaced.info))
-        return Replaced::Failed;
-    // Taken before the rename, which moves the file but changes neither its data nor its stamp.
-    struct stat tempInfo
-    {
-    };
-    if (::fstat(temp.fd(), &tempInfo) != 0 || !temp.sync())
-        return Replaced::Failed;
-    written = stateOf(tempInfo).stamp;
-    // A program outside the suite may have rewritten the file while this one was written and
-    // synced: its version is not replaced by one built on the file before it. Checked last, right
-    // before the rename.
-    auto current
-        = std::make_unique<FileDescriptor>(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const bool exists = current->get() >= 0;
-    if (!exists && errno != ENOENT && errno != ENOTDIR)
-        return Replaced::Failed;
+    return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+// The stamp of the file the name leads to; false when there is none.
+bool currentStamp(const std::string &fileName, IniFile::Stamp &stamp)
+{
     struct stat info
     {
     };
-    if (exists && (::fstat(current->get(), &info) != 0 || !S_ISREG(info.st_mode)))
-        return Replaced::Failed;
-    if (exists != (base != nullptr) || (base && stateOf(info).stamp != *base))
-        return Replaced::FileChanged;
-    {
-        const std::lock_guard lock(replaceHookMutex);
-        if (replaceHook)
-            replaceHook(fileName);
-    }
-    if (!exists) {
-        // A file another program put there meanwhile is not replaced.
-        if (temp.commit(false))
-            return Replaced::Yes;
-        return errno == EEXIST ? Replaced::FileChanged : Replaced::Failed;
-    }
-    // Swapped, where the file system can, so that a file another program renamed there at the last
-    // moment is the one seen as replaced, and kept.
-    int swapped = -1;
-    if (temp.exchange(swapped)) {
-        replacedFile = std::make_unique<FileDescriptor>(swapped);
-        return Replaced::Yes;
-    }
-    if (errno == ENOENT)
-        return Replaced::FileChanged;
-    if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) || !temp.commit(true))
-        return Replaced::Failed;
-    replacedFile = std::move(current);
-    return Replaced::Yes;
+    if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp = stampOf(info);
+    return true;
 }
 
 // The stamp of the file open as fd now; the default stamp when it cannot be had.
@@ -405,86 +252,208 @@ IniFile::Stamp stampOf(int fd)
     };
     if (::fstat(fd, &info) != 0)
         return IniFile::Stamp {};
-    return stateOf(info).stamp;
+    return stampOf(info);
 }
 
-// Whether a read of a file may be built on (see the class comment): Yes; Wait, for it may still be
-// changing; Lost: it has settled, but no longer holds what it must.
-enum class Trust { Yes, Wait, Lost };
-
-// exists, whole, closed, writing, emptyRead, stamp, changedAt: the read; agreed: an earlier read, at least
-// the quiet time before, gave the same state and bytes; held: whether the read holds what was known of the
-// file, nothing when nothing was; mustHold: a settled read that does not is Lost, not Yes.
-Trust trustOf(const std::string &fileName, bool exists, bool whole, bool closed, bool writing, bool emptyRead,
-    const IniFile::Stamp &stamp, std::int64_t changedAt, bool agreed,
-    const std::function<std::optional<bool>()> &held, bool mustHold)
+// Whether a process has the file open as fd (for reading) open for writing: the system grants a read
+// lease only when none has. Unknown where that cannot be told (a file of another user, a file
+// system without leases). The lease is let go at once; were a program to open the file for writing
+// in between, the system would signal this one: with SIGWINCH, ignored unless handled, in place of
+// SIGIO, which would end it.
+Writers openForWriting(int fd)
 {
-    if (!exists)
-        return Trust::Yes;
-    if (!whole)
-        return Trust::Wait;
-    const std::optional<KnownVersions::Known> known = knownVersions().find(fileName);
-    const std::int64_t age = realTimeNow() - changedAt;
-    const bool quiet = agreed || age >= std::chrono::nanoseconds(iniQuietTime()).count();
-    // An empty file that a program still has open for writing was truncated to be written anew,
-    // however long that program pauses.
-    if (emptyRead && writing && !(known && known->stamp == stamp))
-        return Trust::Wait;
-    // A file that no program has open for writing any more, or that was left alone for the whole
-    // settle limit (no writer pauses that long), is a whole version.
-    if ((known && known->stamp == stamp) || (closed && quiet)
-        || age >= std::chrono::nanoseconds(iniSettleLimit()).count())
-        return mustHold && !held().value_or(true) ? Trust::Lost : Trust::Yes;
-    // A quiet pause alone is no proof: a writer may go on after it. A version that changed since
-    // is taken sooner only when it holds what was known of the file.
-    if (!quiet)
-        return Trust::Wait;
-    return held().value_or(false) ? Trust::Yes : Trust::Wait;
+    if (::fcntl(fd, F_SETSIG, SIGWINCH) != 0)
+        return Writers::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Writers::None;
 }
 
-// How long a write or a load waits for a file: iniSettleLimit() from its start, longer for a file
-// that changed during that time, until the limit after that change, never more than twice the limit
-// in all. A file that changed once and then settled is so waited for.
-class SettleWait
-{
-public:
-    SettleWait()
-        : m_start(realTimeNow())
-        , m_end(m_start + limit())
-    { }
-    // A read found the file last changed at changedAt.
-    void changedAt(std::int64_t changedAt)
-    {
-        const std::int64_t quiet = std::chrono::nanoseconds(iniQuietTime()).count();
-        m_end = std::max(m_end, std::min(m_start + 2 * limit(), changedAt + limit() + quiet));
-    }
-    bool over() const { return realTimeNow() >= m_end; }
-    // Sleeps for the quiet time or until the end of the wait.
-    void sleep() const
-    {
-        const std::int64_t left = std::max<std::int64_t>(0, m_end - realTimeNow());
-        std::this_thread::sleep_for(
-            std::min<std::chrono::nanoseconds>(iniQuietTime(), std::chrono::nanoseconds(left)));
-    }
+enum class ReadResult { Read, Missing, Failed };
 
-private:
-    static std::int64_t limit() { return std::chrono::nanoseconds(iniSettleLimit()).count(); }
-    std::int64_t m_start;
-    std::int64_t m_end;
+// Reads the file open as fd from its start, with the facts of the read (age by the change time).
+ReadResult readOpen(int fd, std::string &bytes, ReadFacts &facts)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return ReadResult::Failed;
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !readAll(fd, bytes))
+        return ReadResult::Failed;
+    facts.writers = openForWriting(fd);
+    struct stat after
+    {
+    };
+    facts.stamp = stampOf(info);
+    facts.whole = ::fstat(fd, &after) == 0 && stampOf(after) == facts.stamp
+        && changeTimeOf(after) == changeTimeOf(info);
+    // A change time ahead of the clock (another machine's) counts as now.
+    facts.age = std::chrono::nanoseconds(std::max<std::int64_t>(0, realTimeNow() - changeTimeOf(info)));
+    return ReadResult::Read;
+}
+
+ReadResult readBytes(const std::string &path, std::string &bytes, ReadFacts &facts)
+{
+    // O_NONBLOCK keeps a FIFO in place of the file from blocking the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    return readOpen(fd.get(), bytes, facts);
+}
+
+// How a text ends: the line end of its last line, if it has one.
+enum class LastLineEnd { None, Cr, Lf, CrLf };
+
+LastLineEnd lastLineEnd(const std::string &bytes)
+{
+    if (bytes.empty())
+        return LastLineEnd::None;
+    if (bytes.back() == '\r')
+        return LastLineEnd::Cr;
+    if (bytes.back() != '\n')
+        return LastLineEnd::None;
+    return bytes.size() > 1 && bytes[bytes.size() - 2] == '\r' ? LastLineEnd::CrLf : LastLineEnd::Lf;
+}
+
+struct Remembered
+{
+    IniFile::Stamp stamp;
+    std::shared_ptr<const std::string> bytes;
 };
 
-// Puts the file open as source back at fileName in place of the version ours, written over it.
-bool giveBack(const std::string &fileName, int source, const IniFile::Stamp &ours)
+std::mutex knownMutex;
+std::unordered_map<std::string, Remembered> knownFiles;
+
+std::mutex replaceHookMutex;
+std::function<void(const std::string &, IniReplaceStage)> replaceHook;
+
+void callReplaceHook(const std::string &fileName, IniReplaceStage stage)
 {
-    std::string bytes;
-    FileState state;
-    bool whole = false;
-    Writers writers = Writers::Unknown;
-    if (readOpen(source, bytes, state, whole, writers) != ReadResult::Read)
-        return false;
-    IniFile::Stamp written;
+    std::function<void(const std::string &, IniReplaceStage)> hook;
+    {
+        const std::lock_guard lock(replaceHookMutex);
+        hook = replaceHook;
+    }
+    if (hook)
+        hook(fileName, stage);
+}
+
+enum class Replaced { Yes, Failed, FileChanged };
+
+// What a replace leaves: the temporary file that became the file, which keeps the file it renamed
+// over under a name of its own (and our lock on the new file) until it is destroyed, and that
+// replaced file, open for reading (-1: none, as for a file created anew).
+struct Replacement
+{
+    std::unique_ptr<TempFile> temp;
     std::unique_ptr<FileDescriptor> replaced;
-    return replaceFile(fileName, bytes, &ours, written, replaced) == Replaced::Yes;
+    int replacedFd() const { return replaced ? replaced->get() : -1; }
+};
+
+// Writes bytes to a new file beside the target and renames it over the target, so that the
+// target is either the old file or the new one. Failed, with nothing changed, on any failure;
+// FileChanged, with nothing changed, when the file no longer is the one read (as base: missing when
+// base is null) at the last moment before the rename. written gets the stamp of the new file.
+Replaced replaceFile(const std::string &fileName, std::string_view bytes, const IniFile::Stamp *base,
+    IniFile::Stamp &written, Replacement &replacement)
+{
+    ReplacedFile replaced;
+    if (!findReplacedFile(fileName, replaced))
+        return Replaced::Failed;
+    // 0666 lets the umask decide the mode of a new file, as for any file the user creates.
+    auto temp = std::make_unique<TempFile>(replaced.target);
+    if (!temp->create(0666) || !temp->writeAll(bytes.data(), bytes.size()))
+        return Replaced::Failed;
+    if (replaced.exists && !temp->keepAttributes(replaced.info))
+        return Replaced::Failed;
+    // Taken before the rename, which moves the file but changes neither its data nor its stamp.
+    struct stat tempInfo
+    {
+    };
+    if (::fstat(temp->fd(), &tempInfo) != 0 || !temp->sync())
+        return Replaced::Failed;
+    written = stampOf(tempInfo);
+    // A program outside the suite may have rewritten the file while this one was written and
+    // synced: its version is not replaced by one built on the file before it. Checked last, right
+    // before the rename.
+    IniFile::Stamp now;
+    const bool exists = currentStamp(fileName, now);
+    if (!exists && errno != ENOENT && errno != ENOTDIR)
+        return Replaced::Failed;
+    if (exists != (base != nullptr) || (base && now != *base))
+        return Replaced::FileChanged;
+    callReplaceHook(fileName, IniReplaceStage::BeforeRename);
+    if (!exists) {
+        // A file another program put there meanwhile is not replaced.
+        if (!temp->commit(false))
+            return errno == EEXIST ? Replaced::FileChanged : Replaced::Failed;
+    } else {
+        // Swapped, where the file system can, so that a file another program renamed there at the
+        // last moment is the one seen as replaced, and kept.
+        int swapped = -1;
+        if (!temp->exchange(swapped))
+            return errno == ENOENT ? Replaced::FileChanged : Replaced::Failed;
+        // Locked while it is checked, so that no clean-up of temporary files takes it meanwhile
+        // (the file locked for the write, where it is that one, is locked already).
+        if (swapped >= 0)
+            ::flock(swapped, LOCK_EX | LOCK_NB);
+        replacement.replaced = std::make_unique<FileDescriptor>(swapped);
+    }
+    replacement.temp = std::move(temp);
+    callReplaceHook(fileName, IniReplaceStage::AfterRename);
+    return Replaced::Yes;
+}
+
+// Why a replace of the file at path would be refused, told before it is tried: ": the file is
+// read-only" (no write permission in its mode: the player's mark holds for an administrator too),
+// ": permission denied", ": the folder cannot be written"; an empty text for a refusal without
+// such a reason (a link that leads nowhere, a folder in the file's place); nothing when nothing
+// stands in the way.
+std::optional<std::string> refusalOf(const std::string &path)
+{
+    const std::string target = linkTarget(path);
+    struct stat info
+    {
+    };
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return std::string(": the file is read-only");
+        if (::access(target.c_str(), W_OK) != 0)
+            return std::string(errno == EROFS ? ": the folder cannot be written" : ": permission denied");
+    }
+    const auto slash = target.rfind('/');
+    const std::string folder
+        = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0 && errno != ENOENT && errno != ENOTDIR)
+        return std::string(": the folder cannot be written");
+    ReplacedFile replaced;
+    if (!findReplacedFile(path, replaced))
+        return std::string();
+    return std::nullopt;
+}
+
+// The rule of trust (see the class comment): whether a read may be built on. known: the version
+// this process last wrote or loaded (after a rename: the version the file held when it was
+// replaced), none when it knows none; holdsKnown tells whether the read holds what that one held.
+bool trusted(const ReadFacts &read, const IniFile::Stamp *knownStamp, const std::function<bool()> &holdsKnown)
+{
+    if (!read.whole)
+        return false;
+    // The version this process last wrote or loaded, still as it was.
+    if (knownStamp && read.stamp == *knownStamp)
+        return true;
+    // A program that has the file open for writing may not have finished it, however long it waits.
+    if (read.writers == Writers::Some)
+        return false;
+    // Left alone for the whole settle limit: no writer pauses that long.
+    if (read.age >= iniSettleLimit())
+        return true;
+    // Left alone for the quiet time, and all that was known of the file is still in it.
+    return knownStamp && read.age >= iniQuietTime() && holdsKnown();
 }
 
 std::string capped(std::string text)
@@ -495,6 +464,37 @@ std::string capped(std::string text)
 }
 
 } // namespace
+
+// How long a write or a load waits for a file: iniSettleLimit() from its start, longer for a file
+// that changed during that time, until the limit after that change (and a quiet time more, for the
+// read that sees it settled), never more than twice the limit in all. A file that changed once and
+// then settled is so waited for.
+class IniFile::SettleWait
+{
+public:
+    SettleWait()
+        : m_start(clockNow())
+        , m_end(m_start + limit())
+    { }
+    // A read found the file last changed at changedAt.
+    void changedAt(Clock::time_point changedAt)
+    {
+        m_end = std::max(m_end, std::min(m_start + 2 * limit(), changedAt + limit() + quiet()));
+    }
+    bool over() const { return clockNow() >= m_end; }
+    // Sleeps for the quiet time or until the end of the wait.
+    void sleep() const
+    {
+        const Clock::duration left = std::max(Clock::duration::zero(), m_end - clockNow());
+        clockSleep(std::min<std::chrono::nanoseconds>(quiet(), left));
+    }
+
+private:
+    static Clock::duration limit() { return iniSettleLimit(); }
+    static Clock::duration quiet() { return iniQuietTime(); }
+    Clock::time_point m_start;
+    Clock::time_point m_end;
+};
 
 std::chrono::milliseconds iniQuietTime()
 {
@@ -512,7 +512,14 @@ void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::millisecond
     settleMilliseconds = limit.count();
 }
 
-void setIniReplaceHook(std::function<void(const std::string &fileName)> hook)
+void setIniClock(IniClock clock)
+{
+    auto shared = clock.now || clock.sleep ? std::make_shared<const IniClock>(std::move(clock)) : nullptr;
+    const std::lock_guard lock(clockMutex);
+    testClock = std::move(shared);
+}
+
+void setIniReplaceHook(std::function<void(const std::string &fileName, IniReplaceStage stage)> hook)
 {
     const std::lock_guard lock(replaceHookMutex);
     replaceHook = std::move(hook);
@@ -524,27 +531,31 @@ IniFile::IniFile(std::string fileName)
 
 IniFile::~IniFile() = default;
 
-std::unique_ptr<IniFile::Document> IniFile::load(std::string *raw, int fd) const
+std::optional<IniFile::Known> IniFile::knownVersion(const std::string &fileName)
+{
+    const std::lock_guard lock(knownMutex);
+    const auto found = knownFiles.find(fileName);
+    if (found == knownFiles.end())
+        return std::nullopt;
+    return Known { found->second.stamp, found->second.bytes };
+}
+
+void IniFile::remember(
+    const std::string &fileName, const Stamp &stamp, std::shared_ptr<const std::string> bytes)
+{
+    const std::lock_guard lock(knownMutex);
+    knownFiles[fileName] = Remembered { stamp, std::move(bytes) };
+}
+
+std::unique_ptr<IniFile::Document> IniFile::load(int fd) const
 {
     auto doc = std::make_unique<Document>();
     std::string bytes;
-    FileState state;
-    bool whole = false;
-    Writers writers = Writers::Unknown;
-    switch (fd >= 0 ? readOpen(fd, bytes, state, whole, writers)
-                    : readBytes(m_fileName, bytes, state, whole, writers)) {
+    switch (fd >= 0 ? readOpen(fd, bytes, doc->facts) : readBytes(m_fileName, bytes, doc->facts)) {
     case ReadResult::Read:
         doc->content = IniDocument::parse(bytes);
         doc->exists = true;
-        doc->stamped = whole;
-        doc->closed = writers == Writers::None;
-        doc->writing = writers == Writers::Some;
-        doc->stamp = state.stamp;
-        doc->changedAt = state.changedAt;
-        doc->emptyRead = bytes.empty();
-        doc->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
-        if (raw)
-            *raw = std::move(bytes);
+        doc->raw = std::make_shared<const std::string>(std::move(bytes));
         break;
     case ReadResult::Missing:
         break;
@@ -555,68 +566,63 @@ std::unique_ptr<IniFile::Document> IniFile::load(std::string *raw, int fd) const
     return doc;
 }
 
-std::unique_ptr<IniFile::Document> IniFile::knownVersion() const
+std::unique_ptr<IniFile::Document> IniFile::trustedVersion(
+    Operation operation, const Known *known, SettleWait &wait, int fd) const
 {
-    const std::optional<KnownVersions::Known> known = knownVersions().find(m_fileName);
-    if (!known)
-        return nullptr;
-    auto doc = std::make_unique<Document>();
-    const std::string &bytes = *known->bytes;
-    doc->content = IniDocument::parse(bytes);
-    doc->exists = true;
-    doc->stamped = true;
-    doc->stamp = known->stamp;
-    doc->emptyRead = bytes.empty();
-    doc->endsWithLineEnd = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
-    return doc;
+    std::optional<IniDocument> knownContent; // parsed when first needed
+    std::shared_ptr<const std::string> previous; // the bytes of the last read, when whole
+    Stamp previousStamp;
+    Clock::time_point seenSince;
+    for (;;) {
+        std::unique_ptr<Document> doc = load(fd);
+        if (!doc->readable || !doc->exists)
+            return doc;
+        ReadFacts &facts = doc->facts;
+        const Clock::time_point now = clockNow();
+        if (!facts.whole || !previous || previousStamp != facts.stamp || *previous != *doc->raw)
+            seenSince = now;
+        facts.age = std::max<std::chrono::nanoseconds>(facts.age, now - seenSince);
+        if (facts.whole)
+            wait.changedAt(now - facts.age);
+        const auto holdsKnown = [&] {
+            const std::string &bytes = *doc->raw;
+            if (bytes.empty() || lastLineEnd(bytes) != lastLineEnd(*known->bytes))
+                return false;
+            if (!knownContent)
+                knownContent = IniDocument::parse(*known->bytes);
+            const auto none = [](const std::string &) { return false; };
+            return doc->content.holds(
+                *knownContent, none, [](const std::string &, const std::string &) { return false; });
+        };
+        if (trusted(facts, known ? &known->stamp : nullptr, holdsKnown))
+            return doc;
+        if (wait.over()) {
+            const std::string reason = facts.writers == Writers::Some
+                ? "another program, perhaps the game, is writing it and still has it open."
+                : std::string("it keeps changing while it is being ")
+                    + (operation == Operation::Load ? "read" : "saved")
+                    + "; another program, perhaps the game, is writing it.";
+            if (operation == Operation::Load) {
+                throw IniUnsettledError("Unable to read " + displayName(m_fileName) + ": " + reason
+                    + " Nothing was read from it or saved to it: try again when the game is not running.");
+            }
+            throw IniUnsettledError("Unable to write to " + displayName(m_fileName) + ": " + reason
+                + " Nothing was saved: try again when the game is not running.");
+        }
+        previous = facts.whole ? doc->raw : nullptr;
+        previousStamp = facts.stamp;
+        wait.sleep();
+    }
 }
 
 std::unique_ptr<IniFile::Document> IniFile::settledLoad() const
 {
     SettleWait wait;
-    std::unique_ptr<Document> known;
-    bool knownLooked = false;
-    std::unique_ptr<Document> previous; // the last read that did not settle
-    std::int64_t previousAt = 0;
-    for (;;) {
-        std::string raw;
-        std::unique_ptr<Document> doc = load(&raw);
-        if (!doc->readable || !doc->exists)
-            return doc;
-        const std::int64_t readAt = realTimeNow();
-        const bool agreed = previous && previous->stamped && doc->stamped && previous->stamp == doc->stamp
-            && previous->changedAt == doc->changedAt && previous->content.bytes() == raw
-            && readAt - previousAt >= std::chrono::nanoseconds(iniQuietTime()).count();
-        const auto held = [&]() -> std::optional<bool> {
-            if (!knownLooked) {
-                known = knownVersion();
-                knownLooked = true;
-            }
-            if (!known || known->emptyRead)
-                return std::nullopt;
-            return known->heldBy(*doc, {});
-        };
-        if (doc->stamped)
-            wait.changedAt(doc->changedAt);
-        if (trustOf(m_fileName, true, doc->stamped, doc->closed, doc->writing, doc->emptyRead, doc->stamp,
-                doc->changedAt, agreed, held, false)
-            == Trust::Yes) {
-            if (doc->stamped)
-                knownVersions().remember(m_fileName, doc->stamp, std::move(raw));
-            return doc;
-        }
-        if (wait.over()) {
-            throw IniUnsettledError("Unable to read " + displayName(m_fileName)
-                + ": it keeps changing while it is being read; another program, perhaps the game, is"
-                  " writing it. Nothing was read from it or saved to it: try again when the game is not "
-                  "running.");
-        }
-        if (!agreed) {
-            previous = std::move(doc);
-            previousAt = readAt;
-        }
-        wait.sleep();
-    }
+    const std::optional<Known> known = knownVersion(m_fileName);
+    std::unique_ptr<Document> doc = trustedVersion(Operation::Load, known ? &*known : nullptr, wait);
+    if (doc->exists && doc->readable)
+        remember(m_fileName, doc->facts.stamp, doc->raw);
+    return doc;
 }
 
 void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
@@ -634,172 +640,123 @@ void IniFile::store(std::vector<Edit> edits, std::unique_ptr<Document> group)
     case ReplaceLock::Result::Failed:
         throw IniError("Unable to write to " + displayName(m_fileName));
     }
-    // Programs outside the suite write without the lock: the file is read until it settles.
-    const bool grouped = group != nullptr;
-    SettleWait wait;
-    // What a single write knows of the file: the last version this process wrote or loaded.
-    std::unique_ptr<Document> known;
-    bool knownLooked = false;
-    std::unique_ptr<Document> previous; // the last read that did not settle
-    std::int64_t previousAt = 0;
-    // Whether the last read had been left alone for the quiet time, whole, but did not hold what
-    // was known of the file (for the message when the wait is over).
-    bool quietButNotHeld = false;
-    // After a rename over a file that another program wrote in place after it was read (through a
-    // descriptor it keeps open, perhaps): that file, still open, which the writes are made again
-    // on; the version the write was built on; and what is at the name now, written by us.
-    std::unique_ptr<FileDescriptor> source;
-    std::unique_ptr<Document> builtOn;
-    Stamp ours;
-    for (;;) {
-        std::unique_ptr<Document> fresh;
-        std::string raw;
-        const Document *doc = nullptr;
-        bool changed = false;
-        if (!builtOn) {
-            FileState now;
-            const bool exists = currentState(m_fileName, now);
-            if (group && group->readable && !group->exists && !exists) {
-                // Missing when the group began and still missing: the group is the file to write.
-                doc = group.get();
-                changed = group->changed;
-            } else if (group && group->stamped && exists && now.stamp == group->stamp) {
-                // A group whose file nobody changed since it was read (once it had settled) already
-                // is the file with its writes.
-                doc = group.get();
-                changed = group->changed;
-            }
-        }
+    const std::string unable = "Unable to write to " + displayName(m_fileName);
+    // A group whose file nobody changed since it was read (once trusted) already is the file with its
+    // writes; so is one whose file was missing and still is.
+    const auto stillTheFile = [&](const Document &doc) {
+        struct stat info
+        {
+        };
+        if (::stat(m_fileName.c_str(), &info) != 0)
+            return doc.readable && !doc.exists && (errno == ENOENT || errno == ENOTDIR);
+        return doc.readable && doc.exists && S_ISREG(info.st_mode) && stampOf(info) == doc.facts.stamp;
+    };
+    std::unique_ptr<Document> fresh;
+    Document *doc = group.get();
+    if (group && !stillTheFile(*group)) {
+        // The group's writes are needed only now, to be made again on the file as it is.
+        edits = group->edits();
+        doc = nullptr;
+    }
+    // A file that could not be replaced anyway is not waited for: the write fails, unless it would
+    // not change the file.
+    if (const std::optional<std::string> refusal = refusalOf(m_fileName)) {
         if (!doc) {
-            // The group's writes are needed only now, to be made again on the file as it is.
-            if (group && edits.empty())
-                edits = group->edits();
-            fresh = load(&raw, source ? source->get() : -1);
-            // A file that cannot be read, or could not be replaced anyway, is not waited for.
-            ReplacedFile replaceable;
-            if (!fresh->readable || !findReplacedFile(m_fileName, replaceable)) {
-                for (const Edit &edit : edits)
-                    changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
-                if (!changed && !builtOn)
-                    return;
-                throw IniError("Unable to write to " + displayName(m_fileName));
-            }
-            const std::int64_t readAt = realTimeNow();
-            const bool agreed = previous && previous->stamped && fresh->stamped
-                && previous->stamp == fresh->stamp && previous->changedAt == fresh->changedAt
-                && previous->content.bytes() == raw
-                && readAt - previousAt >= std::chrono::nanoseconds(iniQuietTime()).count();
-            if (fresh->exists && fresh->stamped)
-                wait.changedAt(fresh->changedAt);
-            // The version this read must be consistent with: the one the last write was built on,
-            // else the group's read, else the last this process knew.
-            const auto held = [&]() -> std::optional<bool> {
-                const Document *earlier = builtOn ? builtOn.get() : group.get();
-                if (!earlier) {
-                    if (!knownLooked) {
-                        known = knownVersion();
-                        knownLooked = true;
-                    }
-                    earlier = known.get();
-                }
-                // A missing or empty version tells nothing of what a later one should hold.
-                if (!earlier || !earlier->exists || earlier->emptyRead)
-                    return std::nullopt;
-                return earlier->heldBy(*fresh, edits);
-            };
-            const Trust trust = trustOf(m_fileName, fresh->exists, fresh->stamped, fresh->closed,
-                fresh->writing, fresh->emptyRead, fresh->stamp, fresh->changedAt, agreed, held, grouped);
-            if (trust == Trust::Lost) {
-                throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
-                    + ": another program, perhaps the game, changed it while it was being saved, and it"
-                      " no longer holds all that the save was made on. Nothing was saved: try again when"
-                      " the game is not running.");
-            }
-            if (trust == Trust::Yes) {
-                for (const Edit &edit : edits)
-                    changed = apply(edit.kind, edit.section, edit.key, edit.value, *fresh) || changed;
-                doc = fresh.get();
-            } else {
-                quietButNotHeld = fresh->stamped
-                    && (agreed
-                        || readAt - fresh->changedAt >= std::chrono::nanoseconds(iniQuietTime()).count());
-                if (!agreed) {
-                    previous = std::move(fresh);
-                    previousAt = readAt;
-                }
-            }
+            fresh = load();
+            fresh->changed = applyAll(edits, *fresh);
+            doc = fresh.get();
         }
-        if (doc && !changed && !builtOn) {
-            // Nothing to write; a settled read is known from now on.
-            if (fresh && fresh->exists && fresh->stamped)
-                knownVersions().remember(m_fileName, fresh->stamp, std::move(raw));
+        if (doc->readable && doc->unchanged())
+            return;
+        throw IniError(unable + *refusal);
+    }
+    SettleWait wait;
+    // Makes the writes again on a trusted version of the file as it is now (through fd when given),
+    // which must hold what known held.
+    const auto rebuild = [&](const Known *known, int fd) {
+        fresh = trustedVersion(Operation::Save, known, wait, fd);
+        if (!fresh->readable)
+            throw IniError(unable);
+        fresh->changed = applyAll(edits, *fresh);
+        doc = fresh.get();
+    };
+    if (!doc) {
+        const std::optional<Known> known = knownVersion(m_fileName);
+        rebuild(known ? &*known : nullptr, -1);
+    }
+    // The file swapped out by the last rename, under its name until it has been checked.
+    Replacement last;
+    Stamp written;
+    // What was at the name when the write was built (the version read, or ours after a rename),
+    // which the replaced file must still be.
+    std::optional<Known> base;
+    // Puts the replaced file back in place of ours, unless another version took ours' place.
+    const auto giveBack = [&] {
+        Stamp now;
+        return currentStamp(m_fileName, now) && now == written && last.temp->swapBack();
+    };
+    for (;;) {
+        auto bytes = std::make_shared<const std::string>(doc->content.bytes());
+        if (doc->exists ? *bytes == *doc->raw : !doc->changed) {
+            // Nothing to write; a trusted read is known from now on.
+            if (doc->exists && doc->facts.whole)
+                remember(m_fileName, doc->facts.stamp, doc->raw);
+            // After a rename, the replaced file holds our writes already: it goes back in place.
+            if (!last.temp || giveBack())
+                return;
+        }
+        if (!last.temp)
+            base = doc->exists ? std::optional<Known>(Known { doc->facts.stamp, doc->raw }) : std::nullopt;
+        Replacement replacement;
+        switch (replaceFile(m_fileName, *bytes, base ? &base->stamp : nullptr, written, replacement)) {
+        case Replaced::Yes:
+            break;
+        case Replaced::Failed:
+            throw IniError(unable + refusalOf(m_fileName).value_or(std::string()));
+        case Replaced::FileChanged: {
+            // Another version took the file's place after it was read: the writes are made on that
+            // one. A file this write swapped out before is superseded by it, and goes.
+            last = Replacement();
+            const std::optional<Known> known = knownVersion(m_fileName);
+            rebuild(known ? &*known : nullptr, -1);
+            continue;
+        }
+        }
+        remember(m_fileName, written, bytes);
+        const int replaced = replacement.replacedFd();
+        const bool asRead = replaced < 0 || (base && stampOf(replaced) == base->stamp);
+        last = std::move(replacement);
+        if (asRead) {
+            if (m_keepCommitted) {
+                std::unique_ptr<Document> kept = fresh ? std::move(fresh) : std::move(group);
+                kept->changed = false;
+                kept->exists = true;
+                kept->forgetLog();
+                kept->raw = bytes;
+                kept->facts.stamp = written;
+                kept->facts.whole = true;
+                m_kept = std::move(kept);
+            }
             return;
         }
-        if (doc) {
-            Stamp written;
-            std::string bytes = doc->content.bytes();
-            const Stamp *base = source ? &ours : doc->exists ? &doc->stamp : nullptr;
-            std::unique_ptr<FileDescriptor> replaced;
-            switch (replaceFile(m_fileName, bytes, base, written, replaced)) {
-            case Replaced::Yes: {
-                const bool replacedChanged = replaced && base && stampOf(replaced->get()) != *base;
-                const bool sourceChanged = source && stampOf(source->get()) != doc->stamp;
-                if (!replacedChanged && !sourceChanged) {
-                    if (m_keepCommitted) {
-                        std::unique_ptr<Document> kept = fresh ? std::move(fresh) : std::move(group);
-                        kept->changed = false;
-                        kept->exists = true;
-                        kept->forgetLog();
-                        kept->stamped = true;
-                        kept->stamp = written;
-                        kept->emptyRead = bytes.empty();
-                        kept->endsWithLineEnd
-                            = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
-                        m_kept = std::move(kept);
-                    }
-                    knownVersions().remember(m_fileName, written, std::move(bytes));
-                    return;
-                }
-                // Another program wrote the file in place after it was read: its newer version, in
-                // the file renamed over, is not lost; the writes are made again on it.
-                knownVersions().remember(m_fileName, written, std::move(bytes));
-                if (group && edits.empty())
-                    edits = group->edits();
-                if (replacedChanged)
-                    source = std::move(replaced);
-                builtOn = fresh ? std::move(fresh) : std::move(group);
-                ours = written;
-                previous.reset();
-                break;
-            }
-            case Replaced::Failed:
-                throw IniError("Unable to write to " + displayName(m_fileName));
-            case Replaced::FileChanged:
-                if (builtOn) {
-                    // Another version replaced ours meanwhile: it is the file to build on now.
-                    source.reset();
-                }
-                break;
-            }
-        }
-        if (wait.over()) {
-            // A write of ours that another program's version, kept in the file it replaced, could
-            // not be made again on is taken back: that version is put back in its place.
-            if (source && !giveBack(m_fileName, source->get(), ours)) {
-                throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
+        // Another program wrote the file in place after it was read, or renamed another version
+        // there at the last moment: that version, swapped out, is not lost; the writes are made
+        // again on it once it is trusted as a version of what was there. When none is in time, it
+        // is put back in its place and nothing is saved.
+        if (group && edits.empty())
+            edits = group->edits();
+        try {
+            rebuild(base ? &*base : nullptr, replaced);
+        } catch (const IniError &) {
+            if (!giveBack()) {
+                throw IniUnsettledError(unable
                     + ": another program, perhaps the game, kept writing it while it was being saved,"
                       " and what it wrote last could not be kept in the file. Close the game and check"
                       " its settings.");
             }
-            throw IniUnsettledError("Unable to write to " + displayName(m_fileName)
-                + (quietButNotHeld
-                        ? ": another program, perhaps the game, changed it while it was being saved, and"
-                          " it no longer holds all that the save was made on."
-                        : ": it keeps changing while it is being saved; another program, perhaps the game,"
-                          " is writing it.")
-                + " Nothing was saved: try again when the game is not running.");
+            throw;
         }
-        wait.sleep();
+        base = Known { written, bytes };
     }
 }
 
@@ -951,7 +908,7 @@ void IniFile::beginUpdate()
         return;
     Stamp stamp;
     std::unique_ptr<Document> kept = std::move(m_kept);
-    if (kept && currentStamp(m_fileName, stamp) && stamp == kept->stamp)
+    if (kept && currentStamp(m_fileName, stamp) && stamp == kept->facts.stamp)
         m_pending = std::move(kept);
     else
         m_pending = settledLoad();

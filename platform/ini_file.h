@@ -10,29 +10,32 @@
 // (setKeepCommitted).
 //
 // Programs outside the suite (the game) write without the lock, even in place: truncate, then
-// write, perhaps in pieces with pauses, perhaps through a descriptor they keep open. A write, and a
-// read that a write builds on (beginUpdate), is therefore built only on a version of the file that
-// can be trusted to be whole: read whole (its stamp the same before and after), and
-// - the version this process last wrote or loaded settled, still as it was, or
-// - left alone for iniSettleLimit() (no writer pauses that long), or
-// - left alone for iniQuietTime() (or read twice that far apart with the same stamp and bytes) and
-//   consistent with what was known of the file: it holds each section and key of the version known
-//   (for a group: the one it read; for a single write: the last this process wrote or loaded; the
-//   keys written aside, values may differ) and ends at a line end if that one did. A quiet pause
-//   alone proves nothing; with nothing known, an empty file or a file just created, only the full
-//   settle limit does.
-// A group whose file settled into a version that no longer holds what the group read is refused.
-// The wait lasts iniSettleLimit(), longer for a file that changed during it (until the limit after
-// that change, at most twice the limit in all), so that a file that changed once is written. The
-// file's stamp is checked last right before the rename; the file renamed over is kept open and
-// checked after it: a version another program wrote into it meanwhile is not lost, the writes are
-// made again on it (or, when it does not settle, it is put back and the write refused). A file that
-// does not settle, or is refused, is not written: IniUnsettledError.
+// write, perhaps in pieces with pauses, closing the file between them or keeping it open. A write,
+// and a read that a write builds on (beginUpdate), is therefore built only on a version of the file
+// that can be trusted to be whole. A whole read (the stamp the same before and after) is trusted:
+// - at once when it is the version this process last wrote or loaded (same stamp);
+// - else never while a program has the file open for writing: that program may not have finished;
+// - else once it has been left alone for iniSettleLimit() (no writer pauses that long), or for
+//   iniQuietTime() when it is consistent with the version known: it holds every section and key of
+//   it, is not empty and ends with the same line end (a lone CR is not a CR LF). The version known
+//   is the one this process last wrote or loaded; a process that knows none waits the whole limit.
+// Such a version is waited for, read again every quiet time, for iniSettleLimit(), longer for a file
+// that changed during the wait (until the limit after that change, at most twice the limit in all);
+// when none is trusted by then, nothing is written or loaded and IniUnsettledError says why. A write
+// whose result is the file byte for byte leaves the file as it is. The file's stamp is checked last
+// right before the rename, which swaps the file out where the file system can; the file renamed
+// over stays on disk under a name of its own until it has been checked: a version that another
+// program wrote into it meanwhile is not lost, the writes are made again on it (or, when it is not
+// trusted in time, it is put back and the write refused).
+//
+// A file without write permission in its mode is refused for every user, root included: the player
+// marked it so that nothing changes it.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,25 +49,38 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A write refused because the file kept changing under it (a program outside the suite, such as
-// the game, rewriting it in place), or changed into a version that no longer holds what the write
-// was built on, or a read that a write builds on given up because the file kept changing: nothing
-// was written or loaded. The message names the file and says which.
+// A write, or a read that a write builds on, given up because no version of the file could be
+// trusted in time: a program outside the suite, such as the game, kept rewriting it in place, or
+// still had it open for writing. Nothing was written or loaded. The message names the file and says
+// which.
 class IniUnsettledError : public IniError
 {
 public:
     using IniError::IniError;
 };
 
-// How long a file must have been left alone to count as settled (100 ms), and how long a write
-// waits for a file that keeps changing before it gives up (3 seconds), for the whole process.
+// How long a file must have been left alone to count as settled when it holds what was known of it
+// (100 ms), and how long to count as settled in any case (3 seconds), for the whole process.
 std::chrono::milliseconds iniQuietTime();
 std::chrono::milliseconds iniSettleLimit();
 // Tests shorten them.
 void setIniSettleTimes(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
-// For tests: called in every replace of an ini file after its last check of the file, right before
-// the rename, with the file's name (an empty function: none).
-void setIniReplaceHook(std::function<void(const std::string &fileName)> hook);
+
+// The clock that the waits for a file run on: a monotonic time and a sleep. Empty members (the
+// default) are the system's steady clock and a real sleep; a test sets its own, so that a wait of
+// seconds passes at once and what happens meanwhile is in its hands.
+struct IniClock
+{
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::nanoseconds)> sleep;
+};
+void setIniClock(IniClock clock);
+
+// For tests: called in every replace of an ini file with the file's name, right before the rename
+// (after its last check of the file) and right after it (before the file renamed over is checked).
+// An empty function: none.
+enum class IniReplaceStage { BeforeRename, AfterRename };
+void setIniReplaceHook(std::function<void(const std::string &fileName, IniReplaceStage stage)> hook);
 
 class IniFile
 {
@@ -83,8 +99,10 @@ public:
     // readInteger(def as 0/1) != 0: "True" or an empty value gives def.
     bool readBool(const std::string &section, const std::string &key, bool def) const;
 
-    // A refused write throws IniError "Unable to write to <fileName>"; every write, and a commit,
-    // throws IniUnsettledError when the file does not settle.
+    // A refused write throws IniError "Unable to write to <fileName>", followed by the reason where
+    // it is known (": the file is read-only", ": permission denied", ": the folder cannot be
+    // written"); every write, and a commit, throws IniUnsettledError when the file does not settle.
+    // A write that would not change the file writes nothing, and is no failure.
     void writeString(const std::string &section, const std::string &key, const std::string &value);
     void writeInteger(const std::string &section, const std::string &key, std::int32_t value);
     void writeBool(const std::string &section, const std::string &key, bool value);
@@ -133,12 +151,24 @@ public:
 
 private:
     class Document;
-    // The file as it is now (through fd, open for reading, when given), its bytes in raw if given.
-    std::unique_ptr<Document> load(std::string *raw = nullptr, int fd = -1) const;
-    // The file once it has settled (see the class comment); IniUnsettledError when it does not.
+    // A version of the file that a read must hold to be trusted early (see the class comment).
+    struct Known;
+    class SettleWait;
+    enum class Operation { Load, Save };
+    // The file as it is now (through fd, open for reading, when given), with the facts of the read.
+    std::unique_ptr<Document> load(int fd = -1) const;
+    // A version of the file (through fd when given) that may be built on, by the rule of the class
+    // comment against known, read again until wait is over; a missing or unreadable file at once.
+    // IniUnsettledError, with the operation's message, when none was trusted in time.
+    std::unique_ptr<Document> trustedVersion(
+        Operation operation, const Known *known, SettleWait &wait, int fd = -1) const;
+    // The file once a version of it is trusted, remembered as known.
     std::unique_ptr<Document> settledLoad() const;
-    // The last version of the file that this process wrote or loaded settled, if any.
-    std::unique_ptr<Document> knownVersion() const;
+    // What this process knows for sure of a file: the last version of it that it wrote, or loaded
+    // once it was trusted. A file still so stamped holds just those bytes.
+    static std::optional<Known> knownVersion(const std::string &fileName);
+    static void remember(
+        const std::string &fileName, const Stamp &stamp, std::shared_ptr<const std::string> bytes);
     // One write, made again on the file as it is when a group is committed onto a changed file
     // (views of the names and the value, which the caller keeps).
     struct Edit
@@ -148,14 +178,17 @@ private:
         std::string_view key;
         std::string_view value;
     };
-    // Applies the edits (for a group: its own) to the file as it is now, under its lock, and
-    // replaces it when they changed it; a group whose file is still the one it read is written as
-    // it stands. Throws IniError when it cannot, IniUnsettledError when the file does not settle.
+    // Applies the edits (for a group: its own) to a trusted version of the file, under its lock, and
+    // replaces the file when that changed a byte; a group whose file is still the one it read is
+    // written as it stands. Throws IniError when it cannot, IniUnsettledError when no version of
+    // the file is trusted in time.
     void store(std::vector<Edit> edits, std::unique_ptr<Document> group = nullptr);
     // The open group, else the file loaded into loaded.
     const Document &current(std::unique_ptr<Document> &loaded) const;
     static bool apply(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value,
         Document &doc);
+    // Makes the edits on doc; true when one of them changed it.
+    static bool applyAll(const std::vector<Edit> &edits, Document &doc);
     // Makes the write on the open group, else on the file, which is then stored when it changed.
     void edit(Edit::Kind kind, std::string_view section, std::string_view key, std::string_view value);
 
@@ -163,7 +196,6 @@ private:
     std::unique_ptr<Document> m_pending;
     bool m_keepCommitted = false;
     std::unique_ptr<Document> m_kept;
-    Stamp m_keptStamp;
 };
 
 } // namespace platform

@@ -48,6 +48,12 @@ std::string temporaryPrefix(const std::string &target)
     return folderOf(target) + "." + baseName(target) + ".tmp";
 }
 
+// ".<name>.old" beside the target, for a replaced file kept by a swap; uniqueSuffix() completes it.
+std::string keptPrefix(const std::string &target)
+{
+    return folderOf(target) + "." + baseName(target) + ".old";
+}
+
 // "<hex>-<hex>-<hex>", as uniqueSuffix() writes it after its ".".
 bool isUniqueSuffix(std::string_view text)
 {
@@ -94,13 +100,18 @@ std::string linkTarget(const std::string &path)
 void removeStaleTemporaries(const std::string &target)
 {
     const std::string folder = folderOf(target);
-    const std::string prefix = "." + baseName(target) + ".tmp.";
+    const std::string temporary = "." + baseName(target) + ".tmp.";
+    const std::string kept = "." + baseName(target) + ".old.";
     DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
+    struct stat targetInfo;
+    const bool targetFound = ::stat(target.c_str(), &targetInfo) == 0;
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
+        const bool isKept = name.substr(0, kept.size()) == kept;
+        const std::string &prefix = isKept ? kept : temporary;
         if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix
             || !isUniqueSuffix(name.substr(prefix.size())))
             continue;
@@ -112,6 +123,18 @@ void removeStaleTemporaries(const std::string &target)
         if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)
             || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
+        // A replaced file that another program wrote into after the swap holds a version newer
+        // than the target's: it stays.
+        if (isKept) {
+            const bool sameFile
+                = targetFound && opened.st_dev == targetInfo.st_dev && opened.st_ino == targetInfo.st_ino;
+            const bool older = targetFound
+                && (opened.st_mtim.tv_sec < targetInfo.st_mtim.tv_sec
+                    || (opened.st_mtim.tv_sec == targetInfo.st_mtim.tv_sec
+                        && opened.st_mtim.tv_nsec < targetInfo.st_mtim.tv_nsec));
+            if (!sameFile && !older)
+                continue;
+        }
         // Removed by name while its lock is held, and only when the name still leads to it.
         if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
             && named.st_ino == opened.st_ino)
@@ -261,22 +284,68 @@ bool TempFile::commit(bool replace)
     return true;
 }
 
+std::string TempFile::keptPath() const
+{
+    return keptPrefix(m_target) + uniqueSuffix();
+}
+
 bool TempFile::exchange(int &replaced)
 {
     replaced = -1;
-    if (m_fd < 0) {
+    if (m_fd < 0 || m_exchanged) {
         errno = EBADF;
         return false;
     }
     if (!m_synced && ::fsync(m_fd) != 0)
         return false;
-    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0)
+    // Named as a kept file before the swap, so that a crash right after it leaves the replaced file
+    // under a name that the next writer does not take for a killed writer's temporary file.
+    const std::string kept = keptPath();
+    if (::rename(m_path.c_str(), kept.c_str()) != 0)
         return false;
-    replaced = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    ::unlink(m_path.c_str());
-    m_path.clear();
-    ::close(m_fd);
-    m_fd = -1;
+    m_path = kept;
+    if (::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
+        replaced = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        m_exchanged = true;
+        syncFolder(folderOf(m_target));
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // No swap here: the target keeps a name by a link (where the file system has links) while this
+    // file is renamed over it. A file renamed there in between is not seen.
+    const std::string old = keptPath();
+    const bool linked = ::link(m_target.c_str(), old.c_str()) == 0;
+    replaced = ::open(linked ? old.c_str() : m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (::rename(kept.c_str(), m_target.c_str()) != 0) {
+        const int saved = errno;
+        if (linked)
+            ::unlink(old.c_str());
+        if (replaced >= 0)
+            ::close(replaced);
+        replaced = -1;
+        errno = saved;
+        return false;
+    }
+    m_path = linked ? old : std::string();
+    m_exchanged = true;
+    syncFolder(folderOf(m_target));
+    return true;
+}
+
+bool TempFile::swapBack()
+{
+    if (!m_exchanged || m_path.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+            return false;
+        m_path.clear();
+    }
     syncFolder(folderOf(m_target));
     return true;
 }

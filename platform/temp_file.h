@@ -7,6 +7,12 @@
 // The temporary file is named ".<target name>.tmp.<pid>-<count>-<ticks>" and holds an exclusive
 // flock from its creation until it is the target or removed. A writer that was killed leaves its
 // file behind unlocked: each new temporary file first removes those of its target.
+//
+// A swap (exchange) keeps the file it replaced on disk, named ".<target name>.old.<pid>-<count>-
+// <ticks>", until the object is destroyed: its writer checks it for writes that another program made
+// into it at the last moment. A writer killed before then leaves it behind; it is removed only once
+// the target is newer than it, so that a version another program wrote into it is never lost to the
+// clean-up of the next write.
 
 #include <string>
 #include <sys/stat.h>
@@ -18,8 +24,9 @@ namespace platform {
 // the link stays a link; path itself when it is no link or leads nowhere.
 std::string linkTarget(const std::string &path);
 
-// Removes the temporary files that killed writers left beside target: only names of our pattern,
-// only regular files of ours, only those that no writer holds locked.
+// Removes the temporary files that killed writers left beside target: only names of our patterns,
+// only regular files of ours, only those that no writer holds locked; a replaced file kept by a swap
+// only when it is another name of the target or older than the target (by modification time).
 void removeStaleTemporaries(const std::string &target);
 
 // The file that an atomic replace of a path writes, and what it keeps of the file it replaces.
@@ -73,15 +80,25 @@ public:
     bool commit(bool replace);
     // Syncs (unless sync did) and swaps the file with the existing target in one step, so that what
     // is replaced is seen whatever was renamed there last: replaced gets that file, open for
-    // reading (-1 when it cannot be opened), and its name is removed. False, with errno set and
-    // nothing changed, on failure (EINVAL: the file system cannot swap; ENOENT: no target).
+    // reading (-1 when it cannot be opened). It keeps a name of its own until this object is
+    // destroyed, and this one's lock stays on the new target until then, so that the other writers
+    // of the suite wait until the replaced file was checked. Where the file system cannot swap, the
+    // target is given that name by a link (where it can be) and the file renamed over it. False,
+    // with errno set and the target unchanged, on failure (ENOENT: no target).
     bool exchange(int &replaced);
+    // After exchange: puts the replaced file back in the target's place, the new one going where it
+    // was (and away with this object). False, with errno set, when it cannot.
+    bool swapBack();
 
 private:
     std::string m_target;
+    // A fresh name of the pattern of kept replaced files beside the target.
+    std::string keptPath() const;
+
     std::string m_path;
     int m_fd = -1;
     bool m_synced = false;
+    bool m_exchanged = false;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "lock_helpers.h"
+#include "outside_writer_helpers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,26 @@ using Names = std::vector<std::string>;
 
 unsigned modeOf(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
 
 ino_t inodeOf(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_ino;
 }
 
-// Expects the write to be refused with the system's text and the file to keep its bytes.
+// Expects the write to be refused with the system's text (and the reason, when one is given) and
+// the file to keep its bytes.
 template<typename Action>
-void expectRefused(const IniFile &ini, Action action)
+void expectRefused(const IniFile &ini, Action action, const std::string &reason = std::string())
 {
     const bool existed = std::filesystem::is_regular_file(ini.fileName());
     const std::string before = existed ? readFile(ini.fileName()) : std::string();
@@ -46,7 +52,7 @@ void expectRefused(const IniFile &ini, Action action)
         action();
         ADD_FAILURE() << "no IniError for " << ini.fileName();
     } catch (const IniError &error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName());
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ini.fileName() + reason);
     }
     EXPECT_EQ(std::filesystem::is_regular_file(ini.fileName()), existed);
     if (existed) {
@@ -82,7 +88,8 @@ const char *const readRulesIni = "stray=before any section\n"
                                  "[Close] trailing text\n"
                                  "K=v\n";
 
-struct ReadCase {
+struct ReadCase
+{
     const char *name;
     const char *section;
     const char *key;
@@ -94,6 +101,13 @@ class IniReadTest : public testing::TestWithParam<ReadCase>
 {
 };
 
+// The files are written by the test, just before: a write's wait for them to be left alone for the
+// settle limit passes at once.
+class IniFileTest : public testing::Test
+{
+    outside_writer::TestClock m_clock;
+};
+
 TEST_P(IniReadTest, ReadsByTheProfileRules)
 {
     TempFolder temp;
@@ -103,48 +117,46 @@ TEST_P(IniReadTest, ReadsByTheProfileRules)
 }
 
 const ReadCase readCases[] = {
-    {"plain", "Main", "Name", "d", "Value"},
-    {"caseIgnored", "MAIN", "nAmE", "d", "Value"},
-    {"argumentSpacesTrimmed", "  Main ", " Name  ", "d", "Value"},
-    {"argumentTabsKept", "\tMain", "Name", "d", "d"},
-    {"blanksTrimmed", "Main", "Padded", "d", "spaced value"},
-    {"quotesDropped", "Main", "Quoted", "d", "  in quotes  "},
-    {"singleQuotesDropped", "Main", "Single", "d", "x"},
-    {"mismatchedQuotesKept", "Main", "Mixed", "d", "\"x'"},
-    {"onlyOuterPairDropped", "Main", "Inner", "d", "a\"b"},
-    {"loneQuoteKept", "Main", "Lone", "d", "\""},
-    {"emptyValueIsNotDefault", "Main", "Empty", "d", ""},
-    {"commentIsNoKey", "Main", ";Comment", "d", "d"},
-    {"indentedComment", "Main", "Indented", "d", "d"},
-    {"semicolonInsideValue", "Main", "Semi", "d", "a;b # not a comment"},
-    {"firstDuplicateKeyWins", "Main", "DUP", "d", "first"},
-    {"lineWithoutEquals", "Main", "NoEquals", "d", "d"},
-    {"laterDuplicateSectionInvisible", "main", "Other", "d", "d"},
-    {"emptySectionName", "", "Blank", "d", "yes"},
-    {"linesBeforeFirstSection", "", "stray", "d", "d"},
-    {"missingBracket", "Open", "Key", "d", "in open"},
-    {"textAfterBracket", "Close", "K", "d", "v"},
-    {"missingSection", "Nowhere", "Name", "d", "d"},
-    {"missingKey", "Main", "Nothing", "def  ", "def"},
-    {"defaultKeepsLeadingSpaces", "Main", "Nothing", "  lead\t ", "  lead\t"},
+    { "plain", "Main", "Name", "d", "Value" },
+    { "caseIgnored", "MAIN", "nAmE", "d", "Value" },
+    { "argumentSpacesTrimmed", "  Main ", " Name  ", "d", "Value" },
+    { "argumentTabsKept", "\tMain", "Name", "d", "d" },
+    { "blanksTrimmed", "Main", "Padded", "d", "spaced value" },
+    { "quotesDropped", "Main", "Quoted", "d", "  in quotes  " },
+    { "singleQuotesDropped", "Main", "Single", "d", "x" },
+    { "mismatchedQuotesKept", "Main", "Mixed", "d", "\"x'" },
+    { "onlyOuterPairDropped", "Main", "Inner", "d", "a\"b" },
+    { "loneQuoteKept", "Main", "Lone", "d", "\"" },
+    { "emptyValueIsNotDefault", "Main", "Empty", "d", "" },
+    { "commentIsNoKey", "Main", ";Comment", "d", "d" },
+    { "indentedComment", "Main", "Indented", "d", "d" },
+    { "semicolonInsideValue", "Main", "Semi", "d", "a;b # not a comment" },
+    { "firstDuplicateKeyWins", "Main", "DUP", "d", "first" },
+    { "lineWithoutEquals", "Main", "NoEquals", "d", "d" },
+    { "laterDuplicateSectionInvisible", "main", "Other", "d", "d" },
+    { "emptySectionName", "", "Blank", "d", "yes" },
+    { "linesBeforeFirstSection", "", "stray", "d", "d" },
+    { "missingBracket", "Open", "Key", "d", "in open" },
+    { "textAfterBracket", "Close", "K", "d", "v" },
+    { "missingSection", "Nowhere", "Name", "d", "d" },
+    { "missingKey", "Main", "Nothing", "def  ", "def" },
+    { "defaultKeepsLeadingSpaces", "Main", "Nothing", "  lead\t ", "  lead\t" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase> &param) {
-                             return std::string(param.param.name);
-                         });
+    [](const testing::TestParamInfo<ReadCase> &param) { return std::string(param.param.name); });
 
-TEST(IniFileTest, EnumeratesKeysAndSections)
+TEST_F(IniFileTest, EnumeratesKeysAndSections)
 {
     TempFolder temp;
     writeFile(temp.file("rules.ini"), readRulesIni);
     const IniFile ini(temp.file("rules.ini"));
 
     EXPECT_EQ(ini.readSection("main"),
-              (Names {"Name", "Padded", "Quoted", "Single", "Mixed", "Inner", "Lone", "Empty", "Semi", "Dup",
-                      "dup"}));
+        (Names {
+            "Name", "Padded", "Quoted", "Single", "Mixed", "Inner", "Lone", "Empty", "Semi", "Dup", "dup" }));
     // "[]" stays readable by name but cannot be listed: an empty name ends the system's list.
-    EXPECT_EQ(ini.readSections(), (Names {"Main", "main", "OnlyText", "Open", "Close"}));
+    EXPECT_EQ(ini.readSections(), (Names { "Main", "main", "OnlyText", "Open", "Close" }));
     const Names values = ini.readSectionValues("Main");
     ASSERT_EQ(values.size(), 11u);
     EXPECT_EQ(values[1], "Padded=spaced value");
@@ -162,7 +174,7 @@ TEST(IniFileTest, EnumeratesKeysAndSections)
     EXPECT_TRUE(ini.readSection("OnlyText").empty());
 }
 
-TEST(IniFileTest, MissingFileReadsDefaults)
+TEST_F(IniFileTest, MissingFileReadsDefaults)
 {
     TempFolder temp;
     const IniFile ini(temp.file("absent.ini"));
@@ -178,23 +190,23 @@ TEST(IniFileTest, MissingFileReadsDefaults)
     EXPECT_EQ(IniFile(temp.file("plain/below.ini")).readString("S", "K", "d"), "d");
 }
 
-TEST(IniFileTest, EveryLineEndSeparatesLines)
+TEST_F(IniFileTest, EveryLineEndSeparatesLines)
 {
     TempFolder temp;
-    for (const char *end : {"\r", "\n", "\r\n"}) {
+    for (const char *end : { "\r", "\n", "\r\n" }) {
         SCOPED_TRACE(testing::PrintToString(std::string(end)));
         const std::string e = end;
         writeFile(temp.file("ends.ini"), "[S]" + e + "A=1" + e + e + "B=2" + e + "[T]" + e + "C=3");
         const IniFile ini(temp.file("ends.ini"));
-        EXPECT_EQ(ini.readSection("S"), (Names {"A", "B"}));
+        EXPECT_EQ(ini.readSection("S"), (Names { "A", "B" }));
         EXPECT_EQ(ini.readString("S", "B", ""), "2");
         EXPECT_EQ(ini.readString("T", "C", ""), "3");
     }
     writeFile(temp.file("mixed.ini"), "[S]\rA=1\nB=2\r\nC=3\n\rD=4");
-    EXPECT_EQ(IniFile(temp.file("mixed.ini")).readSection("S"), (Names {"A", "B", "C", "D"}));
+    EXPECT_EQ(IniFile(temp.file("mixed.ini")).readSection("S"), (Names { "A", "B", "C", "D" }));
 }
 
-TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
+TEST_F(IniFileTest, ReadStringIsCappedAt2047Characters)
 {
     TempFolder temp;
     const std::string longText(3000, 'x');
@@ -202,37 +214,38 @@ TEST(IniFileTest, ReadStringIsCappedAt2047Characters)
     const IniFile ini(temp.file("long.ini"));
     EXPECT_EQ(ini.readString("S", "K", ""), std::string(2047, 'x'));
     EXPECT_EQ(ini.readString("S", "Missing", longText), std::string(2047, 'x'));
-    EXPECT_EQ(ini.readSectionValues("S"), (Names {"K=" + std::string(2047, 'x')}));
+    EXPECT_EQ(ini.readSectionValues("S"), (Names { "K=" + std::string(2047, 'x') }));
 }
 
-TEST(IniFileTest, ReadIntegerAndReadBool)
+TEST_F(IniFileTest, ReadIntegerAndReadBool)
 {
-    struct Case {
+    struct Case
+    {
         const char *value;
         std::int32_t integer; // with default -9
-        bool boolFromFalse;   // readBool with default false
+        bool boolFromFalse; // readBool with default false
         bool boolFromTrue;
     };
     const Case cases[] = {
-        {"42", 42, true, true},
-        {"0", 0, false, false},
-        {"-1", -1, true, true},
-        {"\"7\"", 7, true, true},
-        {"0x1A", 26, true, true},
-        {"0X1a", 26, true, true},
-        {"x10", -9, false, true},
-        {"-$10", -16, true, true},
-        {"$FFFFFFFF", -1, true, true},
-        {"$10", 16, true, true},
-        {"0x", -9, false, true},
-        {"2147483647", 2147483647, true, true},
-        {"2147483648", -9, false, true},
-        {"-2147483648", -2147483648, true, true},
-        {"42A", -9, false, true},
-        {"1.0", -9, false, true},
-        {"True", -9, false, true},
-        {"yes", -9, false, true},
-        {"", -9, false, true},
+        { "42", 42, true, true },
+        { "0", 0, false, false },
+        { "-1", -1, true, true },
+        { "\"7\"", 7, true, true },
+        { "0x1A", 26, true, true },
+        { "0X1a", 26, true, true },
+        { "x10", -9, false, true },
+        { "-$10", -16, true, true },
+        { "$FFFFFFFF", -1, true, true },
+        { "$10", 16, true, true },
+        { "0x", -9, false, true },
+        { "2147483647", 2147483647, true, true },
+        { "2147483648", -9, false, true },
+        { "-2147483648", -2147483648, true, true },
+        { "42A", -9, false, true },
+        { "1.0", -9, false, true },
+        { "True", -9, false, true },
+        { "yes", -9, false, true },
+        { "", -9, false, true },
     };
     TempFolder temp;
     std::string text = "[S]\r\n";
@@ -250,7 +263,7 @@ TEST(IniFileTest, ReadIntegerAndReadBool)
     EXPECT_EQ(ini.readInteger("S", "missing", 5), 5);
 }
 
-TEST(IniFileTest, WriteChangesExactlyOneLine)
+TEST_F(IniFileTest, WriteChangesExactlyOneLine)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
@@ -274,11 +287,13 @@ TEST(IniFileTest, WriteChangesExactlyOneLine)
     ini.writeInteger("DEFAULTS", "oldstyle", 0);
     ini.writeBool("Defaults", "MacStyle", false);
     ini.writeString("videomode", "width", "800");
-    EXPECT_EQ(readFile(path), head + "WindowedMode=FALSE\r\n;SoundVolume=3\r\nOldStyle=0\nMacStyle=0\r\r\n"
-                                  + "[VideoMode]\r\nWidth=800");
+    EXPECT_EQ(readFile(path),
+        head + "WindowedMode=FALSE\r\n;SoundVolume=3\r\nOldStyle=0\nMacStyle=0\r\r\n"
+            + "[VideoMode]\r\nWidth=800");
 }
 
-struct WriteCase {
+struct WriteCase
+{
     const char *name;
     const char *before; // nullptr: no file
     const char *section;
@@ -289,6 +304,7 @@ struct WriteCase {
 
 class IniWriteTest : public testing::TestWithParam<WriteCase>
 {
+    outside_writer::TestClock m_clock;
 };
 
 TEST_P(IniWriteTest, PlacesTheLine)
@@ -303,39 +319,36 @@ TEST_P(IniWriteTest, PlacesTheLine)
 }
 
 const WriteCase writeCases[] = {
-    {"newKeyAfterLastKeyBeforeTrailingComments",
-     "[A]\r\nk1=1\r\n\r\nk2=2\r\n;note\r\n\r\n[B]\r\nx=1\r\n", "a", "new", "v",
-     "[A]\r\nk1=1\r\n\r\nk2=2\r\nnew=v\r\n;note\r\n\r\n[B]\r\nx=1\r\n"},
-    {"newKeyInSectionWithoutKeys", "[A]\r\n;note\r\n[B]\r\n", "A", "k", "v",
-     "[A]\r\nk=v\r\n;note\r\n[B]\r\n"},
+    { "newKeyAfterLastKeyBeforeTrailingComments", "[A]\r\nk1=1\r\n\r\nk2=2\r\n;note\r\n\r\n[B]\r\nx=1\r\n",
+        "a", "new", "v", "[A]\r\nk1=1\r\n\r\nk2=2\r\nnew=v\r\n;note\r\n\r\n[B]\r\nx=1\r\n" },
+    { "newKeyInSectionWithoutKeys", "[A]\r\n;note\r\n[B]\r\n", "A", "k", "v",
+        "[A]\r\nk=v\r\n;note\r\n[B]\r\n" },
     // A line without "=" is the section's content too; the new key goes below it.
-    {"newKeyAfterLineWithoutEquals", "[A]\r\nk=1\r\ntext\r\n;c\r\n", "A", "j", "2",
-     "[A]\r\nk=1\r\ntext\r\nj=2\r\n;c\r\n"},
-    {"newKeyAfterUnterminatedHeader", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n"},
-    {"newKeyAfterUnterminatedLastKey", "[A]\nk1=1", "A", "k2", "2", "[A]\nk1=1\r\nk2=2\r\n"},
-    {"newSectionAtEnd", "[A]\r\nk=1\r\n\r\n;end\r\n", " New ", " k ", "v",
-     "[A]\r\nk=1\r\n\r\n;end\r\n[New]\r\nk=v\r\n"},
-    {"newSectionAfterUnterminatedLine", "[A]\r\nk=1", "New", "k", "v", "[A]\r\nk=1\r\n[New]\r\nk=v\r\n"},
-    {"newSectionInLineFeedFile", "[A]\nk=1\n", "New", "k", "v", "[A]\nk=1\n[New]\r\nk=v\r\n"},
-    {"newSectionNotFoundBeforeFirstHeader", "k=0\r\n", "", "k", "v", "k=0\r\n[]\r\nk=v\r\n"},
-    {"missingFileCreated", nullptr, "S", "K", "v", "[S]\r\nK=v\r\n"},
-    {"existingSpellingKept", "[Sec]\nKeY = old\n", "SEC", " key ", "new", "[Sec]\nKeY=new\n"},
-    {"valueVerbatim", "[A]\r\n", "A", "k", " \"q\" ", "[A]\r\nk= \"q\" \r\n"},
-    {"emptyValueWritten", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
-    {"firstDuplicateSectionWritten", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "a", "k", "3",
-     "[A]\r\nk=3\r\n[a]\r\nk=2\r\n"},
-    {"firstDuplicateKeyWritten", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nK=2\r\n"},
-    {"commentNotTakenForKey", "[A]\r\n;k=1\r\n", "A", ";k", "2", "[A]\r\n;k=2\r\n;k=1\r\n"},
+    { "newKeyAfterLineWithoutEquals", "[A]\r\nk=1\r\ntext\r\n;c\r\n", "A", "j", "2",
+        "[A]\r\nk=1\r\ntext\r\nj=2\r\n;c\r\n" },
+    { "newKeyAfterUnterminatedHeader", "[A]", "A", "k", "v", "[A]\r\nk=v\r\n" },
+    { "newKeyAfterUnterminatedLastKey", "[A]\nk1=1", "A", "k2", "2", "[A]\nk1=1\r\nk2=2\r\n" },
+    { "newSectionAtEnd", "[A]\r\nk=1\r\n\r\n;end\r\n", " New ", " k ", "v",
+        "[A]\r\nk=1\r\n\r\n;end\r\n[New]\r\nk=v\r\n" },
+    { "newSectionAfterUnterminatedLine", "[A]\r\nk=1", "New", "k", "v", "[A]\r\nk=1\r\n[New]\r\nk=v\r\n" },
+    { "newSectionInLineFeedFile", "[A]\nk=1\n", "New", "k", "v", "[A]\nk=1\n[New]\r\nk=v\r\n" },
+    { "newSectionNotFoundBeforeFirstHeader", "k=0\r\n", "", "k", "v", "k=0\r\n[]\r\nk=v\r\n" },
+    { "missingFileCreated", nullptr, "S", "K", "v", "[S]\r\nK=v\r\n" },
+    { "existingSpellingKept", "[Sec]\nKeY = old\n", "SEC", " key ", "new", "[Sec]\nKeY=new\n" },
+    { "valueVerbatim", "[A]\r\n", "A", "k", " \"q\" ", "[A]\r\nk= \"q\" \r\n" },
+    { "emptyValueWritten", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n" },
+    { "firstDuplicateSectionWritten", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "a", "k", "3",
+        "[A]\r\nk=3\r\n[a]\r\nk=2\r\n" },
+    { "firstDuplicateKeyWritten", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "3", "[A]\r\nk=3\r\nK=2\r\n" },
+    { "commentNotTakenForKey", "[A]\r\n;k=1\r\n", "A", ";k", "2", "[A]\r\n;k=2\r\n;k=1\r\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, testing::ValuesIn(writeCases),
-                         [](const testing::TestParamInfo<WriteCase> &param) {
-                             return std::string(param.param.name);
-                         });
+    [](const testing::TestParamInfo<WriteCase> &param) { return std::string(param.param.name); });
 
 // A UTF-8 byte-order mark at the start (a common text editor writes one) is no part of the first
 // line, so the first section is found; a write keeps the mark, grouped or not.
-TEST(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
+TEST_F(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
 {
     const struct
     {
@@ -375,7 +388,7 @@ TEST(IniFileTest, ByteOrderMarkHidesNoSectionAndIsKept)
     EXPECT_EQ(IniFile(temp.file("sections.ini")).readSections(), (Names { "Defaults", "VideoMode" }));
 }
 
-TEST(IniFileTest, NewKeysFollowInWriteOrder)
+TEST_F(IniFileTest, NewKeysFollowInWriteOrder)
 {
     TempFolder temp;
     const std::string path = temp.file("order.ini");
@@ -387,7 +400,7 @@ TEST(IniFileTest, NewKeysFollowInWriteOrder)
     EXPECT_EQ(ini.readString("A", "k3", ""), "3");
 }
 
-TEST(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
+TEST_F(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
 {
     TempFolder temp;
     const std::string path = temp.file("erase.ini");
@@ -409,7 +422,7 @@ TEST(IniFileTest, EraseSectionKeepsCommentsAndBlankLines)
     EXPECT_EQ(readFile(absent.fileName()), "");
 }
 
-TEST(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
+TEST_F(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
 {
     TempFolder temp;
     const std::string path = temp.file("delete.ini");
@@ -430,7 +443,7 @@ TEST(IniFileTest, DeleteKeyRemovesOneLineAndNeverThrows)
     EXPECT_NO_THROW(IniFile(temp.file("no/such/folder.ini")).deleteKey("S", "K"));
 }
 
-TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
+TEST_F(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
 {
     TempFolder temp;
     writeFile(temp.file("plain"), "x");
@@ -450,20 +463,40 @@ TEST(IniFileTest, RefusedWritesLeaveEverythingAsItWas)
     EXPECT_TRUE(std::filesystem::is_directory(temp.path()));
 }
 
-TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
+// A file the player marked read-only stays so for everyone, root included; the refusal says why.
+TEST_F(IniFileTest, ReadOnlyFileOrFolderIsRefused)
 {
     TempFolder temp(testing_support::Reach::OtherUsers);
-    // Permission bits do not stop root: the checks run as an unprivileged user.
-    const auto checks = [&] {
-        const std::string path = temp.file("locked.ini");
-        writeFile(path, "[S]\r\nK=old\r\n");
-        ::chmod(path.c_str(), 0444);
+    const std::string path = temp.file("locked.ini");
+    writeFile(path, "[S]\r\nK=old\r\n");
+    ::chmod(path.c_str(), 0444);
+    {
         IniFile ini(path);
-        expectRefused(ini, [&] { ini.writeString("S", "K", "new"); });
-        expectRefused(ini, [&] { ini.eraseSection("S"); });
+        expectRefused(
+            ini, [&] { ini.writeString("S", "K", "new"); }, ": the file is read-only");
+        ini.beginUpdate();
+        ini.writeString("S", "N", "new");
+        expectRefused(
+            ini, [&] { ini.commitUpdate(); }, ": the file is read-only");
+        EXPECT_EQ(modeOf(path), 0444u);
+    }
+    // The checks of what the mode leaves to root run as an unprivileged user.
+    const auto checks = [&] {
+        IniFile ini(path);
+        expectRefused(
+            ini, [&] { ini.writeString("S", "K", "new"); }, ": the file is read-only");
+        expectRefused(
+            ini, [&] { ini.eraseSection("S"); }, ": the file is read-only");
         EXPECT_NO_THROW(ini.deleteKey("S", "K"));
         EXPECT_EQ(readFile(path), "[S]\r\nK=old\r\n");
         EXPECT_EQ(modeOf(path), 0444u);
+
+        const std::string others = temp.file("others.ini");
+        writeFile(others, "[S]\r\nK=old\r\n");
+        ::chmod(others.c_str(), 0464);
+        IniFile othersIni(others);
+        expectRefused(
+            othersIni, [&] { othersIni.writeString("S", "K", "new"); }, ": permission denied");
 
         // A file that cannot be read is never replaced by what little a write knows.
         const std::string hidden = temp.file("hidden.ini");
@@ -481,14 +514,18 @@ TEST(IniFileTest, ReadOnlyFileOrFolderIsRefused)
         writeFile(inside, "[S]\r\nK=old\r\n");
         ::chmod(lockedFolder.c_str(), 0555);
         IniFile insideIni(inside);
-        expectRefused(insideIni, [&] { insideIni.writeString("S", "K", "new"); });
+        expectRefused(
+            insideIni, [&] { insideIni.writeString("S", "K", "new"); }, ": the folder cannot be written");
+        IniFile newInside(lockedFolder + "/new.ini");
+        expectRefused(
+            newInside, [&] { newInside.writeString("S", "K", "new"); }, ": the folder cannot be written");
         ::chmod(lockedFolder.c_str(), 0755);
         return !testing::Test::HasFailure();
     };
     EXPECT_TRUE(runUnprivileged(temp, checks));
 }
 
-TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
+TEST_F(IniFileTest, WriteKeepsModeAndSymbolicLink)
 {
     TempFolder temp;
     const std::string path = temp.file("real.ini");
@@ -503,7 +540,7 @@ TEST(IniFileTest, WriteKeepsModeAndSymbolicLink)
         << "no temporary file left";
 }
 
-TEST(IniFileTest, GroupCommitsAsOneReplace)
+TEST_F(IniFileTest, GroupCommitsAsOneReplace)
 {
     TempFolder temp;
     const std::string path = temp.file("group.ini");
@@ -518,7 +555,7 @@ TEST(IniFileTest, GroupCommitsAsOneReplace)
     ini.deleteKey("A", "j");
     ini.writeInteger("B", "n", 3);
     EXPECT_EQ(ini.readString("A", "k", ""), "10") << "reads see the open group";
-    EXPECT_EQ(ini.readSections(), (Names {"A", "B"}));
+    EXPECT_EQ(ini.readSections(), (Names { "A", "B" }));
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(inodeOf(path), inode);
     ini.commitUpdate();
@@ -526,14 +563,14 @@ TEST(IniFileTest, GroupCommitsAsOneReplace)
     EXPECT_EQ(readFile(path), "[A]\r\nk=10\r\n[B]\r\nn=3\r\n");
 }
 
-TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
+TEST_F(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
 {
     // Keys added to early sections move the later ones; writes to them must still find them,
     // also a section whose name repeats (the first one counts) and one named in other letters.
     const std::string original = "[A]\r\na=1\r\n[B]\r\nb=1\r\n[a]\r\nx=1\r\n";
-    const std::vector<std::array<const char *, 3>> writes = {
-        {"A", "a2", "2"}, {"b", "b2", "2"}, {"C", "c", "1"}, {"A", "a3", "3"}, {"B", "b3", "3"},
-        {"c", "c2", "2"}, {"D", "d", "1"}, {"A", "a", "10"}, {"d", "d2", "2"}, {"B", "b", "10"}};
+    const std::vector<std::array<const char *, 3>> writes = { { "A", "a2", "2" }, { "b", "b2", "2" },
+        { "C", "c", "1" }, { "A", "a3", "3" }, { "B", "b3", "3" }, { "c", "c2", "2" }, { "D", "d", "1" },
+        { "A", "a", "10" }, { "d", "d2", "2" }, { "B", "b", "10" } };
     TempFolder temp;
     const std::string single = temp.file("single.ini");
     const std::string grouped = temp.file("grouped.ini");
@@ -548,11 +585,12 @@ TEST(IniFileTest, GroupGivesTheFileThatSingleWritesGive)
     }
     group.commitUpdate();
     EXPECT_EQ(readFile(grouped), readFile(single));
-    EXPECT_EQ(readFile(single), "[A]\r\na=10\r\na2=2\r\na3=3\r\n[B]\r\nb=10\r\nb2=2\r\nb3=3\r\n"
-                                "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
+    EXPECT_EQ(readFile(single),
+        "[A]\r\na=10\r\na2=2\r\na3=3\r\n[B]\r\nb=10\r\nb2=2\r\nb3=3\r\n"
+        "[a]\r\nx=1\r\n[C]\r\nc=1\r\nc2=2\r\n[D]\r\nd=1\r\nd2=2\r\n");
 }
 
-TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
+TEST_F(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
 {
     TempFolder temp;
     const std::string path = temp.file("kept.ini");
@@ -580,9 +618,9 @@ TEST(IniFileTest, KeptCommitGivesWayToAnOutsideChange)
     EXPECT_EQ(readFile(path), "[A]\r\nk=1\r\nj=2\r\ni=3\r\n[B]\r\nx=1\r\ny=2\r\n[C]\r\nz=4\r\n");
 }
 
-TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
+TEST_F(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
 {
-    TempFolder temp(testing_support::Reach::OtherUsers);
+    TempFolder temp;
     const std::string path = temp.file("group.ini");
     const std::string original = "[A]\r\nk=1\r\n";
     writeFile(path, original);
@@ -611,25 +649,23 @@ TEST(IniFileTest, CancelledOrFailedGroupLeavesTheFile)
     EXPECT_FALSE(missingFolder.inUpdate());
 
     ::chmod(path.c_str(), 0444);
-    // Permission bits do not stop root: this runs as an unprivileged user.
-    const auto readOnly = [&] {
-        IniFile locked(path);
-        locked.beginUpdate();
-        locked.writeString("A", "k", "4");
-        locked.writeString("A", "n", "5");
-        expectRefused(locked, [&] { locked.commitUpdate(); });
-        return !testing::Test::HasFailure();
-    };
-    EXPECT_TRUE(runUnprivileged(temp, readOnly));
+    IniFile locked(path);
+    locked.beginUpdate();
+    locked.writeString("A", "k", "4");
+    locked.writeString("A", "n", "5");
+    expectRefused(
+        locked, [&] { locked.commitUpdate(); }, ": the file is read-only");
 }
 
 // Dravik and Vantor both write eqclient.ini: writers side by side take turns and lose nothing.
-TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
+TEST_F(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
-    writeFile(path, "[Defaults]\r\nLog=TRUE\r\n");
-    // Each write finds the file just written by another process: it waits only a moment for it.
+    // Written here, so that each of the programs below knows a version of the file (as after a
+    // load of theirs): each write finds the file just written by another one and, since it holds
+    // what was known, waits only a moment for it.
+    IniFile(path).writeString("Defaults", "Log", "TRUE");
     const ScopedSettleTimes settle(std::chrono::milliseconds(5), std::chrono::milliseconds(3000));
     constexpr int processes = 3;
     constexpr int perProcess = 150;
@@ -669,7 +705,7 @@ TEST(IniFileTest, ProcessesWritingOneFileSideBySideLoseNothing)
     EXPECT_EQ(ini.readString("Keys", "p2_149", ""), "149");
 }
 
-TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
+TEST_F(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");
@@ -686,7 +722,7 @@ TEST(IniFileTest, AGroupIsCommittedOntoTheFileAsItIsThen)
 
 // A long group (the player list's) that sets keys again and again, with an erase between: made
 // again on a file changed meanwhile, it gives what its single writes give on that file.
-TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
+TEST_F(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
 {
     TempFolder temp;
     const std::string single = temp.file("single.ini");
@@ -715,12 +751,13 @@ TEST(IniFileTest, AGroupSettingKeysAgainGivesTheFileOfItsSingleWrites)
     IniFile one(single);
     writes(one);
     EXPECT_EQ(readFile(grouped), readFile(single));
-    EXPECT_EQ(readFile(single), "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
+    EXPECT_EQ(readFile(single),
+        "[P.Ann]\r\nLevel=50\r\n[P.Bob]\r\nLevel=4\r\n[P.Cal]\r\nLevel=50\r\nClass=Cleric\r\n");
 }
 
 // The message names the file by its shown form, so that a folder holding the text of an escape, a
 // byte that is not UTF-8 or blanks that cannot be counted is told from the others.
-TEST(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
+TEST_F(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
 {
     TempFolder temp;
     const std::string folder = temp.file("EQ\\x41\xFF  ");
@@ -736,7 +773,7 @@ TEST(IniFileTest, ARefusedWriteNamesTheFileByItsShownForm)
 }
 
 // A stopped or hung writer must not freeze the others: they give up with a clear error.
-TEST(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
+TEST_F(IniFileTest, AWriterGivesUpOnAFileLockedByAnotherProgram)
 {
     TempFolder temp;
     const std::string path = temp.file("eqclient.ini");

@@ -126,7 +126,7 @@ TEST_P(IniOutsideRewriteTest, SaveWaitsForTheWholeVersion)
 
     EXPECT_EQ(wasSaved, c.saved);
     if (c.saved) {
-        EXPECT_EQ(readFile(path), saved(temp, rewritten));
+        EXPECT_EQ(readFile(path), saved(rewritten));
     } else {
         EXPECT_EQ(readFile(path), rewritten) << "the game's version, untouched";
         EXPECT_EQ(inodeOf(path), inode);
@@ -151,10 +151,10 @@ class IniOutsideWriterTest : public testing::TestWithParam<bool>
 };
 
 // A program that keeps the file open and rewrites it in place again and again, each time stopping
-// in the middle for a moment: a save started right after one of its truncations either waits for a
-// whole version and makes its writes on it, or gives up and leaves the file to that program. The
-// file never ends up a fragment.
-TEST_P(IniOutsideWriterTest, FileIsAlwaysOneWholeVersion)
+// in the middle for a moment: a save started right after one of its truncations is never built on
+// the file that program holds open, and gives up; the file stays that program's, a whole version
+// once it is done.
+TEST_P(IniOutsideWriterTest, FileHeldOpenForWritingIsNeverBuiltOn)
 {
     const bool grouped = GetParam();
     TempFolder temp;
@@ -190,19 +190,13 @@ TEST_P(IniOutsideWriterTest, FileIsAlwaysOneWholeVersion)
     const int seen = truncations;
     while (truncations == seen)
         std::this_thread::sleep_for(1ms);
-    const bool wasSaved = saveUnlessUnsettled(ini, grouped, path);
+    EXPECT_FALSE(saveUnlessUnsettled(ini, grouped, path));
     stop = true;
     game.join();
 
     const std::string end = readFile(path);
-    if (wasSaved) {
-        // Renamed over the game's file, which the game went on writing unseen.
-        EXPECT_NE(inodeOf(path), inode);
-        EXPECT_TRUE(end == saved(temp, versions[0]) || end == saved(temp, versions[1])) << end;
-    } else {
-        EXPECT_EQ(inodeOf(path), inode);
-        EXPECT_TRUE(end == versions[0] || end == versions[1]) << end;
-    }
+    EXPECT_EQ(inodeOf(path), inode);
+    EXPECT_TRUE(end == versions[0] || end == versions[1]) << end;
 }
 
 INSTANTIATE_TEST_SUITE_P(

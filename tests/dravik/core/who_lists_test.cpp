@@ -603,14 +603,13 @@ TEST_F(WhoListRun, PlayerListThatCannotBeWrittenCostsOnlyThePlayerList)
         // A folder in the file's place refuses every write, also to root.
         { "folder", [](const std::string &path) { std::filesystem::create_directory(path); },
             "ERROR: Unable to write to " + listPath() },
-        { "keepsChanging",
+        { "heldOpenForWriting",
             [&writer](const std::string &path) {
                 writer = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             },
             "ERROR: Unable to read " + listPath()
-                + ": it keeps changing while it is being read; another program, perhaps the game, is"
-                  " writing it. Nothing was read from it or saved to it: try again when the game is not"
-                  " running." },
+                + ": another program, perhaps the game, is writing it and still has it open. Nothing was"
+                  " read from it or saved to it: try again when the game is not running." },
     };
     options.mode = ProcessMode::Compatible;
     for (const Case &c : cases) {

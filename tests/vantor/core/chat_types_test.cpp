@@ -132,7 +132,8 @@ TEST(ChatTypeTable, refusedWriteLeavesTheFileAsItWas)
             std::fprintf(stderr, "no error\n");
             return false;
         } catch (const platform::IniError &error) {
-            if (std::string(error.what()) != "Unable to write to " + program.file("Vantor.ini")) {
+            if (std::string(error.what())
+                != "Unable to write to " + program.file("Vantor.ini") + ": the file is read-only") {
                 std::fprintf(stderr, "message: %s\n", error.what());
                 return false;
             }

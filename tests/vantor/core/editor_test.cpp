@@ -322,7 +322,8 @@ TEST_F(EditorTest, readOnlyClientFile)
             std::fprintf(stderr, "no error\n");
             return false;
         } catch (const platform::IniError &error) {
-            if (std::string(error.what()) != "Unable to write to " + game.file("eqclient.ini")) {
+            if (std::string(error.what())
+                != "Unable to write to " + game.file("eqclient.ini") + ": the file is read-only") {
                 std::fprintf(stderr, "message: %s\n", error.what());
                 return false;
             }
@@ -345,7 +346,8 @@ TEST_F(EditorTest, programFolderThatCannotBeWritten)
         ::chmod(program.path().c_str(), 0555);
         Editor e(program.folder());
         e.setGameFolder(game.folder());
-        const std::string refused = "Unable to write to " + program.file("Vantor.ini");
+        const std::string refused
+            = "Unable to write to " + program.file("Vantor.ini") + ": the folder cannot be written";
         const std::string first = e.LoadSettings();
         const std::string second = e.LoadSettings();
         if (first != refused || second != refused) {
@@ -602,7 +604,9 @@ TEST_F(EditorTest, loadOfAFileBeingWrittenFailsAndChangesNothing)
             editor.LoadSettings();
             ADD_FAILURE() << "loaded a half-written file";
         } catch (const platform::IniUnsettledError &error) {
-            EXPECT_NE(std::string(error.what()).find("Unable to read " + path + ": it keeps changing"),
+            EXPECT_NE(
+                std::string(error.what())
+                    .find("Unable to read " + path + ": another program, perhaps the game, is writing it"),
                 std::string::npos)
                 << error.what();
         }

@@ -379,8 +379,8 @@ void EditingTest::loadOfAFileBeingWrittenIsShownAndSavesNothing()
     const auto unableToRead = [&] {
         const auto errors = f.boxes.callsOf(FakeMessageBoxes::Kind::Error);
         return !errors.empty()
-            && errors.back().text.startsWith(
-                QString::fromStdString("Unable to read " + path + ": it keeps changing"));
+            && errors.back().text.startsWith(QString::fromStdString(
+                "Unable to read " + path + ": another program, perhaps the game, is writing it"));
     };
     int game = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     QVERIFY(game >= 0);

@@ -3,6 +3,7 @@
 #include "common/ui/folder_dialog.h"
 #include "platform/ui/application.h"
 
+#include "ini_test_clock.h"
 #include "test_support.h"
 
 #include <QTest>
@@ -21,6 +22,10 @@ int main(int argc, char **argv)
 {
     // The process's own lock, store, home and temporary folders, for the program it starts as well.
     const testing_support::ProcessFolders folders;
+    // The tests write the game's and the editor's files just before a window loads them, which a
+    // process that knows no version of a file takes only once it was left alone for the settle
+    // limit: the waits pass on a test clock, at once. No test looks at how long they last.
+    const testing_support::TestClock iniClock;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application application(argc, argv);
     application.setTitle(QStringLiteral("Vantor"));
