@@ -69,10 +69,11 @@ bool nameFree(const std::string &path)
 }
 
 // Removes the name when it still leads to file id.
-void removeIf(const std::string &path, const FileId &id)
+void removeIf(const FileStepHook &hook, const std::string &path, const FileId &id)
 {
     struct stat info;
-    if (id.known() && ::lstat(path.c_str(), &info) == 0 && FileId::of(info) == id)
+    if (id.known() && ::lstat(path.c_str(), &info) == 0 && FileId::of(info) == id
+        && FileStepAllowed(hook, FileStep::Remove, path))
         ::unlink(path.c_str());
 }
 
@@ -180,7 +181,7 @@ bool ShrinkTransaction::read()
 
 void ShrinkTransaction::removeJournal()
 {
-    if (::unlink(m_journal.c_str()) == 0)
+    if (FileStepAllowed(m_hook, FileStep::Remove, m_journal) && ::unlink(m_journal.c_str()) == 0)
         platform::syncFolder(folderOf(m_journal));
 }
 
@@ -304,8 +305,8 @@ void ShrinkTransaction::commit()
         platform::syncFolder(folderOf(pair.file));
     removeJournal();
     for (const Pair &pair : m_pairs) {
-        removeIf(pair.working, pair.replaced);
-        removeIf(pair.kept, pair.replaced);
+        removeIf(m_hook, pair.working, pair.replaced);
+        removeIf(m_hook, pair.kept, pair.replaced);
     }
 }
 
@@ -374,7 +375,7 @@ bool ShrinkTransaction::finish(const std::string &journal, const FileStepHook &h
     if (!transaction.rollBack())
         return false;
     for (const Pair &pair : transaction.m_pairs)
-        removeIf(pair.working, pair.next);
+        removeIf(hook, pair.working, pair.next);
     return true;
 }
 

@@ -33,7 +33,7 @@
 
 namespace dravik {
 
-enum class FileStep { Copy, Write, Sync, Exchange, Rename };
+enum class FileStep { Copy, Write, Sync, Exchange, Rename, Remove };
 
 // Called before each step of a shrink run's files with the file it works on; a result other than 0
 // makes the step fail with that errno. Tests put in failures there, or change the files.

@@ -278,6 +278,20 @@ TEST_F(RunFileNames, RefusedWorkingFileEndsTheRunWithoutWordOfTheRoster)
     EXPECT_TRUE(hasStatusEnding("unknown.txt not found! Dump guild list in game to log guild info."));
 }
 
+TEST_F(RunFileNames, ReadOnlyLogIsRefusedBeforeAnythingIsWritten)
+{
+    options.mode = ProcessMode::Compatible;
+    startAgain();
+    writeLog("eqlog_Bob_tunare.html", "earlier report");
+    ASSERT_EQ(::chmod(logPath().c_str(), 0444), 0);
+    const auto before = snapshot();
+    const RunOutcome outcome = process(&TellBlocks);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(problems(status), (std::vector<std::string> { "ERROR: Unable to write to log file!" }));
+    EXPECT_EQ(linesRead, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(RunFileNames, LinkOrFifoAtAnOutputNameIsReplacedNeverWrittenThrough)
 {
     enum class Planted { LinkToOutside, DanglingLink, Fifo };
