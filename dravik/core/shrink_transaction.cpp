@@ -324,9 +324,45 @@ bool ShrinkTransaction::putBack(const Pair &pair)
         return true;
     if (replaced == Where::Nowhere)
         return next != Where::File; // the version replaced is gone: nothing to put back over
+    const std::string &aside = pathAt(pair, replaced);
     if (next == Where::File)
-        return rename(m_hook, pathAt(pair, replaced), pair.file, true);
-    return nameFree(pair.file) && rename(m_hook, pathAt(pair, replaced), pair.file, false);
+        return rename(m_hook, aside, pair.file, true);
+    if (nameFree(pair.file))
+        return rename(m_hook, aside, pair.file, false);
+    // Another file took the name while it was free (the game starts a log anew when it finds none):
+    // its lines follow the replaced version's.
+    return appendWhole(pair.file, aside) && rename(m_hook, aside, pair.file, true);
+}
+
+bool ShrinkTransaction::appendWhole(const std::string &from, const std::string &to)
+{
+    if (!FileStepAllowed(m_hook, FileStep::Write, to))
+        return false;
+    const platform::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    platform::FileDescriptor out(::open(to.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info;
+    if (in.get() < 0 || out.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fstat(out.get(), &info) != 0)
+        return false;
+    // The lines added start a line of their own.
+    char last = '\n';
+    if (info.st_size > 0 && ::pread(out.get(), &last, 1, info.st_size - 1) != 1)
+        return false;
+    if (last != '\n' && last != '\r' && !platform::writeAll(out.get(), "\r\n"))
+        return false;
+    std::vector<char> buffer(std::size_t(1) << 16);
+    for (off_t at = 0;;) {
+        std::size_t got = 0;
+        if (!readAt(in.get(), buffer.data(), buffer.size(), at, got))
+            return false;
+        if (got == 0)
+            break;
+        if (!platform::writeAll(out.get(), std::string_view(buffer.data(), got)))
+            return false;
+        at += off_t(got);
+    }
+    return FileStepAllowed(m_hook, FileStep::Sync, to) && ::fsync(out.get()) == 0
+        && ::close(out.release()) == 0;
 }
 
 bool ShrinkTransaction::putForward(const Pair &pair)
@@ -361,8 +397,7 @@ bool ShrinkTransaction::finish(const std::string &journal, const FileStepHook &h
     if (!transaction.read())
         return false;
     const Pair &log = transaction.m_pairs.back();
-    const Where oldLog = locate(log, log.replaced);
-    if (locate(log, log.next) == Where::File || oldLog == Where::Working || oldLog == Where::Kept) {
+    if (locate(log, log.next) == Where::File) {
         for (const Pair &pair : transaction.m_pairs) {
             if (!transaction.putForward(pair))
                 return false;

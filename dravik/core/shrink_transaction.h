@@ -18,8 +18,10 @@
 // back.
 //
 // A run killed on the way leaves the journal, and the next run's set-up finishes what it began,
-// finding each file by its inode: forward once the log was swapped (the rest of the old log's
-// unread tail is carried over, the replaced versions removed), else back. So without a journal no
+// finding each file by its inode: forward once the new log is in place (the rest of the old log's
+// unread tail is carried over, the replaced versions removed), else back. Where the file system
+// cannot swap, a log's name is free for a moment; a file the game started there meanwhile is kept
+// after the old log when that is put back. So without a journal no
 // working file holds the only copy of a line: it is a new version that is not in place, made from
 // files that still are, or a version that a commit replaced by one that holds its lines (the old
 // log's raw lines are in the new backup, when backups are kept, and its unread tail in the new log).
@@ -99,6 +101,8 @@ private:
     static Where locate(const Pair &pair, const FileId &id);
     static const std::string &pathAt(const Pair &pair, Where where);
     bool putBack(const Pair &pair);
+    // Appends the regular file from to the file to, on a line of its own, and puts it on the disk.
+    bool appendWhole(const std::string &from, const std::string &to);
     bool putForward(const Pair &pair);
     bool read();
     void removeJournal();

@@ -59,7 +59,11 @@ const char *stepName(FileStep step)
 class ShrinkAcrossRuns : public ProcessRunTest
 {
 protected:
-    ShrinkAcrossRuns() { threads = 1; }
+    ShrinkAcrossRuns()
+    {
+        threads = 1;
+        options.xReports = false;
+    }
 
     // The game adds session n to the log, as it appends to the file it has open by name.
     void playSession(int n)
@@ -80,17 +84,18 @@ protected:
         fileSteps = nullptr;
     }
 
-    // A shrink run that dies, as by kill -9, when it comes to step stepAt (1-based).
-    void processKilledAt(std::size_t stepAt)
+    // A shrink run that dies, as by kill -9, when it comes to step stepAt (1-based); withoutSwap: on
+    // a file system that cannot swap two names.
+    void processKilledAt(std::size_t stepAt, bool withoutSwap)
     {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::size_t count = 0;
-            fileSteps = [&count, stepAt](FileStep, const std::string &) {
+            fileSteps = [&count, stepAt, withoutSwap](FileStep step, const std::string &) {
                 if (++count == stepAt)
                     ::kill(::getpid(), SIGKILL);
-                return 0;
+                return withoutSwap && step == FileStep::Exchange ? EINVAL : 0;
             };
             process();
             ::_exit(0);
@@ -138,41 +143,53 @@ TEST_F(ShrinkAcrossRuns, AFailedOrKilledRunNeverLeavesAStateTheNextRunLosesLines
     for (const ProcessMode mode : { ProcessMode::Compatible, ProcessMode::Smallest }) {
         options.mode = mode;
         for (const bool later : { false, true }) {
+            // The logs folder before the run: a log of one session, or (later) what a first run
+            // left and a second session; made once, then written anew for each case.
+            startAgain();
+            playSession(1);
+            if (later) {
+                process();
+                playSession(2);
+            }
+            const auto before = snapshot();
             const auto prepare = [&] {
                 startAgain();
-                playSession(1);
-                if (later) {
-                    process();
-                    playSession(2);
-                }
+                for (const auto &[name, bytes] : before)
+                    writeLog(name, bytes);
             };
             const int played = later ? 2 : 1;
-            // The steps of a run without a fault.
-            prepare();
-            std::vector<Step> steps;
-            fileSteps = [&steps](FileStep step, const std::string &path) {
-                steps.push_back({ step, platform::extractFileName(path) });
-                return 0;
-            };
-            process();
-            ASSERT_EQ(status.ErrorCount(), 0);
-            ASSERT_GT(steps.size(), 10u);
+            enum class Fault { Failing, Killed, KilledWithoutSwap };
+            const char *const faultNames[] = { "failing at", "killed at", "killed without swaps at" };
+            // A killed run is finished by the next one the same way in either mode.
+            for (const Fault fault : { Fault::Failing, Fault::Killed, Fault::KilledWithoutSwap }) {
+                if (fault != Fault::Failing && mode == ProcessMode::Smallest)
+                    continue;
+                const bool withoutSwap = fault == Fault::KilledWithoutSwap;
+                // The steps of a run without a fault.
+                prepare();
+                std::vector<Step> steps;
+                fileSteps = [&steps, withoutSwap](FileStep step, const std::string &path) {
+                    steps.push_back({ step, platform::extractFileName(path) });
+                    return withoutSwap && step == FileStep::Exchange ? EINVAL : 0;
+                };
+                process();
+                ASSERT_EQ(status.ErrorCount(), 0);
+                ASSERT_GT(steps.size(), 10u);
 
-            for (std::size_t at = 1; at <= steps.size(); ++at) {
-                for (const bool killed : { false, true }) {
+                for (std::size_t at = 1; at <= steps.size(); ++at) {
                     SCOPED_TRACE(std::string(mode == ProcessMode::Compatible ? "compatible" : "smallest")
-                        + (later ? ", later run" : ", first run")
-                        + (killed ? ", killed at " : ", failing at ") + stepName(steps[at - 1].step) + " "
-                        + steps[at - 1].file + " (step " + std::to_string(at) + ")");
+                        + (later ? ", later run, " : ", first run, ") + faultNames[int(fault)] + " "
+                        + stepName(steps[at - 1].step) + " " + steps[at - 1].file + " (step "
+                        + std::to_string(at) + ")");
                     prepare();
-                    if (killed) {
-                        processKilledAt(at);
-                    } else {
+                    if (fault == Fault::Failing) {
                         std::size_t count = 0;
                         fileSteps
                             = [&count, at](FileStep, const std::string &) { return ++count == at ? EIO : 0; };
                         process();
                         fileSteps = nullptr;
+                    } else {
+                        processKilledAt(at, withoutSwap);
                     }
                     playSession(played + 1);
                     process();
@@ -192,7 +209,6 @@ TEST_F(ShrinkAcrossRuns, FallbackBackupNeverLosesTheLinesOfAnEarlierFallback)
 {
     const std::string backupError = "ERROR: Unable to copy backup file!";
     options.mode = ProcessMode::Smallest;
-    options.xReports = false;
     startAgain();
     playSession(1);
     process();
