@@ -301,8 +301,15 @@ bool ShrinkTransaction::carryTail()
 void ShrinkTransaction::commit()
 {
     // The swaps reach the disk before the journal that could undo them goes.
-    for (const Pair &pair : m_pairs)
-        platform::syncFolder(folderOf(pair.file));
+    std::vector<std::string> folders;
+    for (const Pair &pair : m_pairs) {
+        for (const std::string *path : { &pair.file, &pair.working }) {
+            if (std::find(folders.begin(), folders.end(), folderOf(*path)) == folders.end())
+                folders.push_back(folderOf(*path));
+        }
+    }
+    for (const std::string &folder : folders)
+        platform::syncFolder(folder);
     removeJournal();
     for (const Pair &pair : m_pairs) {
         removeIf(m_hook, pair.working, pair.replaced);
@@ -316,7 +323,7 @@ bool ShrinkTransaction::putBack(const Pair &pair)
     if (!pair.replaced.known()) {
         // Nothing was there before.
         if (next == Where::File)
-            return FileStepAllowed(m_hook, FileStep::Rename, pair.file) && ::unlink(pair.file.c_str()) == 0;
+            return FileStepAllowed(m_hook, FileStep::Remove, pair.file) && ::unlink(pair.file.c_str()) == 0;
         return true;
     }
     const Where replaced = locate(pair, pair.replaced);

@@ -243,5 +243,26 @@ TEST_F(ShrinkAcrossRuns, FallbackBackupNeverLosesTheLinesOfAnEarlierFallback)
     expectEveryLineKept(4);
 }
 
+// A journal that cannot be read (or files that are no longer where it says) is never guessed at: every
+// run, a read-only one too, says so and stops, and no file of the replacement is touched.
+TEST_F(ShrinkAcrossRuns, AReplacementThatCannotBeFinishedStopsEveryRunAndKeepsItsFiles)
+{
+    for (const ProcessMode mode : { ProcessMode::ReadOnly, ProcessMode::Compatible }) {
+        SCOPED_TRACE(int(mode));
+        options.mode = mode;
+        startAgain();
+        playSession(1);
+        writeLog(".SHRINK_eqlog_Bob_tunare.txt", "Dravik shrink 1\r\nnot a journal\r\n");
+        writeLog("NEWLOG_eqlog_Bob_tunare.txt", "the new log of a run that was killed\r\n");
+        writeLog(".KEPT_CHAT_eqlog_Bob_tunare.txt", "a chat file it put aside\r\n");
+        const auto before = snapshot();
+        const RunOutcome outcome = process();
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_TRUE(hasStatus("ERROR: Unable to finish replacing the files of an earlier run!"));
+        EXPECT_EQ(status.ErrorCount(), 1);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 } // namespace
 } // namespace dravik::testing
