@@ -44,6 +44,16 @@ bool copyFile(const std::string &source, const std::string &destination, bool fa
 bool deleteFile(const std::string &path);
 // Renames from to to, replacing to. False on failure.
 bool renameFile(const std::string &from, const std::string &to);
+// Renames from to to only while nothing is at to (else EEXIST); where the file system cannot refuse
+// in the rename itself, through a hard link. False, errno set, on failure.
+bool renameNoReplace(const std::string &from, const std::string &to);
+// Swaps what two names of one file system lead to, in one step. False, errno set, on failure;
+// exchangeUnsupported(errno) then tells that the file system cannot swap at all.
+bool exchangeFiles(const std::string &first, const std::string &second);
+bool exchangeUnsupported(int error);
+// Puts the file's data (no link at path is followed) or the folder's entries on the disk.
+bool syncFile(const std::string &path);
+bool syncFolder(const std::string &folder);
 // Size in bytes, -1 when not a regular file.
 std::int64_t fileSize(const std::string &path);
 

@@ -146,6 +146,16 @@ void TextWriter::flush()
         throw systemError(m_path, error);
 }
 
+void TextWriter::sync()
+{
+    if (m_fd < 0)
+        return;
+    flush();
+    // A device (/dev/null) has nothing to put on a disk.
+    if (!(m_replacement ? m_replacement->temp.sync() : ::fsync(m_fd) == 0) && errno != EINVAL)
+        throw systemError(m_path, errno);
+}
+
 void TextWriter::close()
 {
     if (m_fd < 0)

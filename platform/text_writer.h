@@ -41,6 +41,9 @@ public:
     void writeLine(std::string_view line); // line + CR LF
     void write(std::string_view text);
     void flush();
+    // Flushes and puts the file's data on the disk; throws IoError when that fails. A Replace stays
+    // beside its name until close().
+    void sync();
     void close(); // throws IoError when the last bytes cannot be written (or a Replace put in place)
     // Closes without writing what is buffered and without throwing; a Replace leaves the name as
     // it was.

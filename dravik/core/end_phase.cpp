@@ -99,6 +99,25 @@ void closeFiles(RunState &run)
     run.Log.close();
 }
 
+// The report, written whole beside its name, takes its place only when the run succeeded: a run
+// that failed keeps the earlier one.
+void putReportInPlace(RunState &run, RunOutcome &outcome, bool succeeded)
+{
+    if (!run.Report.isOpen())
+        return;
+    if (!succeeded) {
+        run.Report.discard();
+        outcome.reportWritten = false;
+        return;
+    }
+    try {
+        run.Report.close();
+    } catch (const platform::IoError &) {
+        run.status.warning("WARNING: Unable to generate log report!");
+        outcome.reportWritten = false;
+    }
+}
+
 } // namespace
 
 const EndPhaseSteps &DefaultEndPhaseSteps()
@@ -147,15 +166,18 @@ void RunEndPhase(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome)
     // written, nor lines of a file that was not put in place.
     closeFiles(run);
 
+    bool succeeded = !run.StopRequested;
     if (run.StopRequested || run.options.xReadOnly()) {
         run.Files.deleteWorkingFiles();
     } else {
         const Replaced replaced = ReplaceFiles(run);
+        succeeded = replaced.log;
         if (replaced.log)
             run.status.add(std::to_string(run.LinesWritten) + " lines written");
         if (replaced.chat)
             run.status.add(std::to_string(run.ChatLinesWritten) + " chat lines appended");
     }
+    putReportInPlace(run, outcome, succeeded);
 
     if (run.status.WarningCount() > 0)
         run.status.add(std::to_string(run.status.WarningCount()) + " warnings reported");

@@ -30,7 +30,7 @@ struct EndPhaseSteps
     void (*reportTableStart)(RunState &run, TableId table);
     void (*reportRow)(RunState &run, TableId table, int row);
     void (*reportTableEnd)(RunState &run, TableId table);
-    // Finishes and closes the report.
+    // Finishes the report beside its name; the end phase puts it in place once the run succeeded.
     void (*closeReport)(RunState &run);
 };
 
@@ -38,8 +38,8 @@ struct EndPhaseSteps
 const EndPhaseSteps &DefaultEndPhaseSteps();
 
 // End-phase steps 1 to 10: the Info page, the plugged-in steps, the closing records, the warnings
-// about unknown facts, the counts, closing the files and putting the working files in place (or
-// deleting them). Closing a file can throw platform::IoError.
+// about unknown facts, the counts, closing the files and putting the working files and the report
+// in place (or deleting them). Closing a file can throw platform::IoError.
 void RunEndPhase(RunState &run, const EndPhaseSteps &steps, RunOutcome &outcome);
 
 } // namespace dravik

@@ -34,7 +34,7 @@ void ReportTableStart(RunState &run, TableId table);
 // One row (1-based) of the table, when its section is in the report.
 void ReportRow(RunState &run, TableId table, int row);
 void ReportTableEnd(RunState &run, TableId table);
-// The footer; closes the file.
+// The footer; the report is then whole beside its name (the end phase puts it in place).
 void CloseReport(RunState &run);
 
 } // namespace dravik

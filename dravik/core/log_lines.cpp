@@ -207,6 +207,7 @@ bool LogLines::open(const std::string &path)
     m_fd = fd;
     m_path = path;
     m_size = size;
+    m_openStateKnown = ::fstat(fd, &m_openState) == 0;
 
     unsigned threads
         = m_threadsWanted > 0 ? m_threadsWanted : std::max(1u, std::thread::hardware_concurrency());
@@ -268,6 +269,7 @@ void LogLines::close()
         ::close(m_fd);
     m_fd = -1;
     m_size = 0;
+    m_openStateKnown = false;
     m_slots.clear();
     m_nextToRead = 0;
     m_nextToTake = 0;
@@ -688,6 +690,14 @@ bool LogLines::nextBlock()
 bool LogLines::fileState(struct stat &info) const
 {
     return m_fd >= 0 && ::fstat(m_fd, &info) == 0;
+}
+
+bool LogLines::openState(struct stat &info) const
+{
+    if (m_fd < 0 || !m_openStateKnown)
+        return false;
+    info = m_openState;
+    return true;
 }
 
 } // namespace dravik

@@ -103,6 +103,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // The open file's state (fstat); false when none is open.
     bool fileState(struct stat &info) const;
+    // Its state when it was opened, before any of it was read; false when none is open.
+    bool openState(struct stat &info) const;
     // Ends the workers, after the block each is preparing, and closes the file.
     void close();
 
@@ -187,6 +189,8 @@ private:
     int m_fd = -1;
     std::string m_path;
     std::int64_t m_size = 0;
+    struct stat m_openState = {};
+    bool m_openStateKnown = false;
 
     // The blocks in a ring: block k of the file goes to slot k % slots. A slot is free, taken by
     // a worker, or ready; the run takes the ready ones in order.

@@ -128,7 +128,10 @@ void ProcessRun::setUp(const RunInput &input)
 
     run.BackupAppend = true;
     run.Files = RunFiles::inFolder(run.LogsFolder, run.LogName, run.LogNameTxt);
-    if (!run.options.xReadOnly())
+    // Whatever the mode: a read-only run too would otherwise delete working files that an unfinished
+    // replacement needs.
+    FinishEarlierRun(run);
+    if (!run.options.xReadOnly() && !run.Files.unfinished)
         PrepareWorkingFiles(run);
 
     run.status.add(std::string(run.options.xReadOnly() ? "Reading: " : "Processing: ") + "\""
@@ -140,12 +143,16 @@ void ProcessRun::openFiles()
 {
     using Mode = platform::TextWriter::Mode;
     RunState &run = m_state;
-    // Every open is tried; each failure lists its own line.
+    // Every open is tried; each failure lists its own line. The working files of an unfinished
+    // replacement are left as they are.
+    const bool shrinking = !run.options.xReadOnly() && !run.Files.unfinished;
+    if (shrinking)
+        run.Files.settleLog();
     if (!run.Log.open(run.Files.log)) {
         run.status.error("ERROR: Unable to read log file!");
         run.StopRequested = true;
     }
-    if (!run.options.xReadOnly()) {
+    if (shrinking) {
         // The working files are the run's own: never written through a link planted at their names.
         if (!run.NewLog.open(run.Files.newLog, Mode::Fresh)) {
             run.status.error("ERROR: Unable to write to log file!");
@@ -158,7 +165,7 @@ void ProcessRun::openFiles()
     }
     if (run.BackupAppend) {
         run.BackupAppend = false;
-        if (run.options.xBackup && !run.options.xReadOnly()) {
+        if (run.options.xBackup && shrinking) {
             if (!run.WorkingBackup.open(run.Files.workingBackup, Mode::AppendOwn)) {
                 run.status.error("ERROR: Unable to update backup file!");
                 run.StopRequested = true;

@@ -41,6 +41,7 @@ public:
     void setEndPhaseSteps(const EndPhaseSteps &steps) { m_steps = steps; }
     void setFileCopy(FileCopyFunction copy) { m_state.copyFile = copy; }
     void setBeforeReplace(std::function<void()> hook) { m_state.beforeReplace = std::move(hook); }
+    void setFileStepHook(FileStepHook hook) { m_state.fileStep = std::move(hook); }
     // For the tests of the log's reading (its limits and hooks), before ProcessLog.
     LogLines &log() { return m_state.Log; }
 

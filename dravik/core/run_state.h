@@ -20,8 +20,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -151,6 +151,8 @@ public:
     // Called once a shrink run has read its log, before the files are put in place (tests change the
     // log there).
     std::function<void()> beforeReplace;
+    // Called before each copy, write, sync and rename of a shrink run's files (tests put in failures).
+    FileStepHook fileStep;
 
     // Each writes one line when its condition holds, then adds 1 to the counter. A failed write
     // throws platform::IoError.

@@ -143,6 +143,7 @@ protected:
             run.setEndPhaseSteps(*steps);
         if (copy)
             run.setFileCopy(copy);
+        run.setFileStepHook(fileSteps);
         const RunOutcome outcome = run.ProcessLog(input());
         linesRead = run.state().LinesRead;
         linesWritten = run.state().LinesWritten;
@@ -181,6 +182,7 @@ protected:
     StatTables tables;
     StatusList status;
     FakeHost host { status };
+    FileStepHook fileSteps; // for the run's steps of its files, when set
     unsigned threads = 0; // as RunInput has them
     std::size_t blockSize = 0;
     std::int64_t linesRead = -1;
