@@ -51,8 +51,7 @@ bool sameText(std::string_view a, std::string_view b);
 // The suite's order of names: compareText, ties broken by the unfolded bytes, so the order is total
 // and the same on every machine.
 int compareNames(std::string_view a, std::string_view b);
-struct NameLess
-{
+struct NameLess {
     bool operator()(std::string_view a, std::string_view b) const { return compareNames(a, b) < 0; }
 };
 
