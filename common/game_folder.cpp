@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 #include "common/folder_dialog_interface.h"
 #include "common/text_helpers.h"
+#include "platform/display_name.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -100,6 +101,32 @@ void FindGameFolder(
     }
 
     path = candidate;
+}
+
+std::string GameFolderSearch::statusText() const
+{
+    const std::string &text = error.empty() ? warning : error;
+    return text.empty() ? text : " " + text;
+}
+
+GameFolderSearch SearchGameFolder(FolderDialogInterface *dialog, const StoreErrorReport &storeError)
+{
+    GameFolderSearch search;
+    int code = GameFolderFound;
+    FindGameFolder(code, dialog, search.folder, storeError);
+    if (code == GameFolderArgumentInvalid)
+        search.warning
+            = "WARNING: Specified directory (" + platform::displayName(CmdArgument()) + ") not found!";
+    else if (code == GameFolderTestInstallInvalid)
+        search.warning = "WARNING: EverQuest Test directory not found!";
+    if (search.folder.empty()) {
+        search.error = GameFolderNotFoundError;
+    } else {
+        search.folder = EnsureTrailingBackslash(search.folder);
+        if (IsGameFolderInvalid(search.folder))
+            search.error = GameFolderNotValidError;
+    }
+    return search;
 }
 
 } // namespace kst

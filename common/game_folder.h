@@ -33,4 +33,26 @@ using StoreErrorReport = std::function<void(const std::string &message)>;
 void FindGameFolder(int &code, FolderDialogInterface *dialog, std::string &path,
     const StoreErrorReport &storeError = nullptr);
 
+// The errors of a search as a status list shows them; a status bar shows them after one blank.
+inline constexpr char GameFolderNotFoundError[] = "ERROR: EverQuest directory not found!";
+inline constexpr char GameFolderNotValidError[] = "ERROR: EverQuest directory is not valid!";
+
+// A search and what the programs report of it.
+struct GameFolderSearch
+{
+    std::string folder; // empty, or with a trailing "/"
+    // "WARNING: Specified directory (<the "-p" folder>) not found!" or "WARNING: EverQuest Test
+    // directory not found!" when the folder the command line asked for was not usable; else empty.
+    std::string warning;
+    // GameFolderNotFoundError or GameFolderNotValidError; empty for a valid folder.
+    std::string error;
+
+    // A status bar's text: the error, else the warning, after one blank; empty for neither.
+    std::string statusText() const;
+};
+
+// FindGameFolder, then the folder with its trailing "/", and the texts of the outcome. A name in a
+// text is shown in its displayName form.
+GameFolderSearch SearchGameFolder(FolderDialogInterface *dialog, const StoreErrorReport &storeError);
+
 } // namespace kst

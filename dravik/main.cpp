@@ -2,18 +2,10 @@
 
 #include "dravik/ui/DXmain.h"
 
-#include "common/already_running.h"
-#include "platform/ui/application.h"
+#include "common/ui/main_form.h"
 
 int main(int argc, char **argv)
 {
-    // A second copy ends at once, before any window exists.
-    if (kst::AlreadyRunning(kst::DravikMutexName))
-        return 0;
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("Dravik"));
     // fMain makes fAuto and fOpts after its own creation.
-    dravik::TfMain fMain;
-    fMain.show();
-    return application.exec();
+    return kst::RunProgram<dravik::TfMain>(argc, argv, kst::DravikMutexName, QStringLiteral("Dravik"));
 }

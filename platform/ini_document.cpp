@@ -9,28 +9,15 @@ namespace {
 const char byteOrderMark[] = "\xEF\xBB\xBF";
 
 // The blanks that the profile functions trim around names and values.
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
 std::string_view trimBlanks(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trimmedView(text, Blanks::InLine);
 }
 
 // Arguments lose their spaces only, not tabs.
 std::string_view trimSpaces(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
+    return trimmedView(text, Blanks::Space);
 }
 
 std::string_view dequote(std::string_view text)

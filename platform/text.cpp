@@ -7,9 +7,18 @@ namespace platform {
 
 namespace {
 
-bool isBlank(unsigned char c)
+bool isBlank(char c)
 {
-    return c < 33;
+    return static_cast<unsigned char>(c) < 33;
+}
+
+template<class IsBlank> std::string_view trimmedWhile(std::string_view text, IsBlank isBlank)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 } // namespace
@@ -79,15 +88,28 @@ std::string intToStr(std::int64_t value)
     return std::string(buffer, result.ptr);
 }
 
+std::string_view trimmedView(std::string_view text, Blanks blanks)
+{
+    switch (blanks) {
+    case Blanks::Control:
+        return trimmedWhile(text, isBlank);
+    case Blanks::InLine:
+        return trimmedWhile(text, [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; });
+    case Blanks::Space:
+        return trimmedWhile(text, [](char c) { return c == ' '; });
+    }
+    return text;
+}
+
 std::string trim(std::string_view text)
 {
-    return trimRight(trimLeft(text));
+    return std::string(trimmedView(text));
 }
 
 std::string trimLeft(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(static_cast<unsigned char>(text[i])))
+    while (i < text.size() && isBlank(text[i]))
         ++i;
     return std::string(text.substr(i));
 }
@@ -95,7 +117,7 @@ std::string trimLeft(std::string_view text)
 std::string trimRight(std::string_view text)
 {
     std::size_t n = text.size();
-    while (n > 0 && isBlank(static_cast<unsigned char>(text[n - 1])))
+    while (n > 0 && isBlank(text[n - 1]))
         --n;
     return std::string(text.substr(0, n));
 }

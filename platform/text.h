@@ -18,6 +18,15 @@ std::string intToStr(std::int64_t value);
 // 0-15 for 0-9, a-f and A-F; -1 for any other character.
 int hexDigitValue(char c);
 
+// The characters that a trim takes from the ends of a text.
+enum class Blanks {
+    Control, // every code below 33: the space and the control characters
+    InLine, // space, tab, vertical tab and form feed: the blanks a line of an ini file can hold
+    Space,
+};
+
+// text without the blanks at its ends, as a view into text.
+std::string_view trimmedView(std::string_view text, Blanks blanks = Blanks::Control);
 // Removes every character with a code below 33 from the ends.
 std::string trim(std::string_view text);
 std::string trimLeft(std::string_view text);

@@ -2,17 +2,9 @@
 
 #include "skorn/ui/RMmain.h"
 
-#include "common/already_running.h"
-#include "platform/ui/application.h"
+#include "common/ui/main_form.h"
 
 int main(int argc, char **argv)
 {
-    // A second copy ends at once, before any window exists.
-    if (kst::AlreadyRunning(kst::SkornMutexName))
-        return 0;
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("Skorn"));
-    skorn::TfMain fMain;
-    fMain.show();
-    return application.exec();
+    return kst::RunProgram<skorn::TfMain>(argc, argv, kst::SkornMutexName, QStringLiteral("Skorn"));
 }

@@ -2,19 +2,12 @@
 
 #include "vantor/ui/RMmain.h"
 
-#include "common/already_running.h"
-#include "platform/ui/application.h"
+#include "common/ui/main_form.h"
 
 int main(int argc, char **argv)
 {
-    // A second copy ends at once, before any window exists.
-    if (kst::AlreadyRunning(kst::VantorMutexName))
-        return 0;
-    platform::Application application(argc, argv);
-    application.setTitle(QStringLiteral("Vantor"));
     // fMain makes fSaveS and fChannels after its own creation.
-    vantor::TfMain fMain;
-    fMain.show();
-    application.exec();
+    kst::RunProgram<vantor::TfMain>(argc, argv, kst::VantorMutexName, QStringLiteral("Vantor"));
+    // The editor's entry ends with 0 in every case.
     return 0;
 }

@@ -4,56 +4,15 @@ namespace dravik {
 
 namespace {
 
-constexpr std::array<const char *, OptionCount> Names = {
-    "xBackup",
-    "xLog",
-    "xTxt",
-    "xChat",
-    "xTell",
-    "xSay",
-    "xGroup",
-    "xGuild",
-    "xShout",
-    "xOOC",
-    "xAuction",
-    "xReports",
-    "xSkills",
-    "xZones",
-    "xFactions",
-    "xMobs",
-    "xLoot",
-    "xVendors",
-    "xCombat",
-    "xSpells",
-    "xMisc",
-    "xGuild2",
-};
+#define DRAVIK_OPTION_NAME(name, design) #name,
+constexpr std::array<const char *, OptionCount> Names
+    = { DRAVIK_OPTIONS(DRAVIK_OPTION_NAME, DRAVIK_OPTION_NAME) };
+#undef DRAVIK_OPTION_NAME
 
-// The order in which bOptsClick puts the states back after Cancel: xTxt before xLog.
-constexpr std::array<Option, OptionCount> RestoreOrder = {
-    Option::xBackup,
-    Option::xTxt,
-    Option::xLog,
-    Option::xChat,
-    Option::xTell,
-    Option::xSay,
-    Option::xGroup,
-    Option::xGuild,
-    Option::xShout,
-    Option::xOOC,
-    Option::xAuction,
-    Option::xReports,
-    Option::xSkills,
-    Option::xZones,
-    Option::xFactions,
-    Option::xMobs,
-    Option::xLoot,
-    Option::xVendors,
-    Option::xCombat,
-    Option::xSpells,
-    Option::xMisc,
-    Option::xGuild2,
-};
+#define DRAVIK_OPTION_DESIGN(name, design) design,
+constexpr std::array<bool, OptionCount> DesignStates
+    = { DRAVIK_OPTIONS(DRAVIK_OPTION_DESIGN, DRAVIK_OPTION_DESIGN) };
+#undef DRAVIK_OPTION_DESIGN
 
 } // namespace
 
@@ -63,11 +22,9 @@ const char *optionName(Option option)
 }
 
 OptionStates::OptionStates()
+    : m_checked(DesignStates)
 {
     m_enabled.fill(true);
-    m_checked.fill(true);
-    for (const Option option : { Option::xLog, Option::xShout, Option::xOOC, Option::xAuction })
-        m_checked[index(option)] = false;
 }
 
 void OptionStates::setChecked(Option option, bool checked)
@@ -121,8 +78,11 @@ void OptionStates::applyModeEnabling()
 
 void OptionStates::restore(const Snapshot &states)
 {
-    for (const Option option : RestoreOrder)
+    // bOptsClick's order is the table's, but for xTxt before xLog.
+    for (const Option option : { Option::xBackup, Option::xTxt, Option::xLog })
         setChecked(option, states[index(option)]);
+    for (std::size_t i = index(Option::xChat); i < OptionCount; ++i)
+        setChecked(static_cast<Option>(i), states[i]);
 }
 
 std::string OptionStates::LogExtension() const
@@ -134,27 +94,11 @@ ProcessOptions OptionStates::processOptions() const
 {
     ProcessOptions options;
     options.mode = m_mode;
-    options.xBackup = checked(Option::xBackup);
-    options.xChat = checked(Option::xChat);
-    options.xTell = checked(Option::xTell);
-    options.xSay = checked(Option::xSay);
-    options.xGroup = checked(Option::xGroup);
-    options.xGuild = checked(Option::xGuild);
-    options.xShout = checked(Option::xShout);
-    options.xOOC = checked(Option::xOOC);
-    options.xAuction = checked(Option::xAuction);
-    options.xReports = checked(Option::xReports);
-    options.xSkills = checked(Option::xSkills);
-    options.xZones = checked(Option::xZones);
-    options.xFactions = checked(Option::xFactions);
-    options.xMobs = checked(Option::xMobs);
-    options.xLoot = checked(Option::xLoot);
-    options.xVendors = checked(Option::xVendors);
-    options.xCombat = checked(Option::xCombat);
-    options.xSpells = checked(Option::xSpells);
-    options.xMisc = checked(Option::xMisc);
-    options.xGuild2 = checked(Option::xGuild2);
-    options.xLog = checked(Option::xLog);
+#define DRAVIK_OPTION_COPY(name, design) options.name = checked(Option::name);
+#define DRAVIK_OPTION_BUTTON(name, design)
+    DRAVIK_OPTIONS(DRAVIK_OPTION_COPY, DRAVIK_OPTION_BUTTON)
+#undef DRAVIK_OPTION_COPY
+#undef DRAVIK_OPTION_BUTTON
     options.LogExtension = LogExtension();
     return options;
 }

@@ -14,31 +14,14 @@ namespace dravik {
 
 // The 22 option controls in the order of the dialog's flags.
 enum class Option {
-    xBackup,
-    xLog,
-    xTxt,
-    xChat,
-    xTell,
-    xSay,
-    xGroup,
-    xGuild,
-    xShout,
-    xOOC,
-    xAuction,
-    xReports,
-    xSkills,
-    xZones,
-    xFactions,
-    xMobs,
-    xLoot,
-    xVendors,
-    xCombat,
-    xSpells,
-    xMisc,
-    xGuild2,
+#define DRAVIK_OPTION(name, design) name,
+    DRAVIK_OPTIONS(DRAVIK_OPTION, DRAVIK_OPTION)
+#undef DRAVIK_OPTION
 };
 
-inline constexpr std::size_t OptionCount = 22;
+#define DRAVIK_OPTION(name, design) +1
+inline constexpr std::size_t OptionCount = 0 DRAVIK_OPTIONS(DRAVIK_OPTION, DRAVIK_OPTION);
+#undef DRAVIK_OPTION
 
 // The control's name ("xBackup"), which is also its objectName.
 const char *optionName(Option option);

@@ -14,6 +14,34 @@ enum class ProcessMode {
     Smallest, // xSmallest
 };
 
+// The options dialog's 22 controls in the order of its flags, each with its design state:
+// FLAG(name, design) for the 21 that a run reads, BUTTON(name, design) for xTxt, the other button of
+// the file-type pair, which a run knows as xLog unchecked. The option enum, the run's flags and the
+// copy from one to the other are made from this one table.
+#define DRAVIK_OPTIONS(FLAG, BUTTON)                                                                         \
+    FLAG(xBackup, true)                                                                                      \
+    FLAG(xLog, false) /* alternate (.log) files */                                                           \
+    BUTTON(xTxt, true)                                                                                       \
+    FLAG(xChat, true)                                                                                        \
+    FLAG(xTell, true)                                                                                        \
+    FLAG(xSay, true)                                                                                         \
+    FLAG(xGroup, true)                                                                                       \
+    FLAG(xGuild, true)                                                                                       \
+    FLAG(xShout, false)                                                                                      \
+    FLAG(xOOC, false)                                                                                        \
+    FLAG(xAuction, false)                                                                                    \
+    FLAG(xReports, true)                                                                                     \
+    FLAG(xSkills, true)                                                                                      \
+    FLAG(xZones, true)                                                                                       \
+    FLAG(xFactions, true)                                                                                    \
+    FLAG(xMobs, true)                                                                                        \
+    FLAG(xLoot, true)                                                                                        \
+    FLAG(xVendors, true)                                                                                     \
+    FLAG(xCombat, true)                                                                                      \
+    FLAG(xSpells, true)                                                                                      \
+    FLAG(xMisc, true)                                                                                        \
+    FLAG(xGuild2, true)
+
 struct ProcessOptions
 {
     ProcessMode mode = ProcessMode::ReadOnly;
@@ -22,30 +50,13 @@ struct ProcessOptions
     bool xCompatible() const { return mode == ProcessMode::Compatible; }
     bool xSmallest() const { return mode == ProcessMode::Smallest; }
 
-    // Design states of the options dialog.
-    bool xBackup = true;
-    bool xChat = true;
-    bool xTell = true;
-    bool xSay = true;
-    bool xGroup = true;
-    bool xGuild = true;
-    bool xShout = false;
-    bool xOOC = false;
-    bool xAuction = false;
+    // The option flags in their design states.
+#define DRAVIK_OPTION_FLAG(name, design) bool name = design;
+#define DRAVIK_OPTION_BUTTON(name, design)
+    DRAVIK_OPTIONS(DRAVIK_OPTION_FLAG, DRAVIK_OPTION_BUTTON)
+#undef DRAVIK_OPTION_FLAG
+#undef DRAVIK_OPTION_BUTTON
 
-    bool xReports = true;
-    bool xSkills = true;
-    bool xZones = true;
-    bool xFactions = true;
-    bool xMobs = true;
-    bool xLoot = true;
-    bool xVendors = true;
-    bool xCombat = true;
-    bool xSpells = true;
-    bool xMisc = true;
-    bool xGuild2 = true;
-
-    bool xLog = false; // alternate (.log) files
     std::string LogExtension = ".txt"; // ".txt" or ".log", follows xLog
 };
 

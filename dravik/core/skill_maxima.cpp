@@ -17,15 +17,6 @@ namespace {
 
 constexpr int MaxColumn = 3;
 
-std::string_view trimSpaces(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // The skills of one section by lower-cased name, the first of a name winning, read once: a log
 // can raise thousands of skill names, and a lookup per name must not read the file again.
 class SkillSection
@@ -44,7 +35,9 @@ public:
     // Empty when the skill is not listed.
     std::string value(std::string_view skill) const
     {
-        const auto found = m_values.find(platform::lowerCase(trimSpaces(skill)));
+        // As the ini file's own lookup: the name asked for loses its spaces only.
+        const auto found
+            = m_values.find(platform::lowerCase(platform::trimmedView(skill, platform::Blanks::Space)));
         return found == m_values.end() ? std::string() : found->second;
     }
 

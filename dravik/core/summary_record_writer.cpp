@@ -3,6 +3,8 @@
 #include "dravik/core/run_state.h"
 #include "dravik/core/summary_records.h"
 
+#include "platform/text.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -29,18 +31,6 @@ std::string record(const char *key, const std::string &value, std::initializer_l
 std::string withZones(std::string body, const std::string &zones)
 {
     return body + " // " + zones;
-}
-
-// The text without surrounding blanks (characters up to 32 count as blanks).
-std::string trimmed(const std::string &text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string recordLine(const RunState &run, const std::string &body)
@@ -107,7 +97,7 @@ std::string RowRecordBody(const StatTable &table, TableId id, int row)
     case TableId::gFactions:
         return withZones(record("Factions", c(0), { "-" + c(1), c(3), "+" + c(2) }), c(4));
     case TableId::gCons:
-        return withZones(record("Consider Messages", trimmed(c(0)), { c(1) }), c(2));
+        return withZones(record("Consider Messages", platform::trim(c(0)), { c(1) }), c(2));
     case TableId::gMobs:
         return withZones(record("Mobs", c(0), { c(1), c(2) }), c(3));
     case TableId::gVendors:

@@ -11,6 +11,7 @@
 
 #include "common/kstlib.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 #include "common/ui/window_position.h"
 #include "platform/display_name.h"
 #include "platform/files.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <exception>
@@ -43,6 +43,9 @@ TfMain::TfMain(const std::string &programFile, QWidget *parent)
     : QWidget(parent)
     , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
     , m_eventInterval(EventInterval)
+    , m_activation(
+          this, [this] { FormActivate(); },
+          [this](const std::exception &error) { showError(platform::fromMessage(error.what())); })
 {
     status.setObserver(this);
     createComponents();
@@ -80,13 +83,6 @@ void TfMain::connectHandlers()
     connect(gFactions, &StatGrid::cellSelected, this, &TfMain::gFactionsSelectCell);
     connect(gLoot, &StatGrid::cellSelected, this, &TfMain::gLootSelectCell);
     connect(gVendors, &StatGrid::cellSelected, this, &TfMain::gVendorsSelectCell);
-    // Coming back from another program activates the window; returning from one of its own dialogs
-    // does not.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_activationScheduled && isVisible()
-            && !QApplication::activeModalWidget())
-            FormActivate();
-    });
 }
 
 void TfMain::FormCreate()
@@ -95,39 +91,15 @@ void TfMain::FormCreate()
     // The form is made before the message loop runs: a failure of the store (a hive that cannot be
     // read, a position stored as a number) is shown as a handler's failure would be, and the window
     // keeps the platform's placement.
-    try {
+    m_activation.runStep([this] {
         kst::WriteProgramIdentity(ProgramKey, "Dravik", Version, "1.3.1.2");
         kst::RestoreWindowPosition(this, ProgramKey);
-    } catch (const std::exception &error) {
-        showError(platform::fromMessage(error.what()));
-    }
-}
-
-void TfMain::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_activationScheduled) {
-        m_activationScheduled = true;
-        // The first activation once the window stands on the screen, also where no window manager
-        // activates it.
-        QTimer::singleShot(0, this, &TfMain::FormActivate);
-    }
-}
-
-void TfMain::runSetUpStep(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        showError(platform::fromMessage(error.what()));
-    }
+    });
 }
 
 QString TfMain::applicationTitle()
 {
-    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
-        return app->title();
-    return QStringLiteral("Dravik");
+    return kst::applicationTitle(QStringLiteral("Dravik"));
 }
 
 void TfMain::showError(const QString &text)
@@ -137,109 +109,94 @@ void TfMain::showError(const QString &text)
 
 void TfMain::FormActivate()
 {
-    // A dialog of the one-time set-up may let the window be activated again meanwhile.
-    if (m_setUpRunning)
+    if (m_activation.settingUp())
         return;
-    if (FirstActivate) {
-        m_setUpRunning = true;
-        std::string settingsLogFile;
-        // Each step runs also when an earlier one failed, so the set-up is done once and only once.
-        runSetUpStep([&] {
-            m_caption = m_caption + " " + Version;
-            setWindowTitle(m_caption);
-            LogExtension = ".txt";
-            status.clear();
-            if (kst::CmdMode() == kst::CmdModeUsage)
-                status.add("Usage: Dravik [-t] | [-p PATH]");
-            else if (kst::CmdMode() == kst::CmdModeUnknown)
-                status.add("UNKNOWN PARAMETER: " + kst::CmdArgument());
+    std::string settingsLogFile;
+    m_activation.runSetUp(FirstActivate,
+        {
+            [&] {
+                m_caption = m_caption + " " + Version;
+                setWindowTitle(m_caption);
+                LogExtension = ".txt";
+                status.clear();
+                if (kst::CmdMode() == kst::CmdModeUsage)
+                    status.add("Usage: Dravik [-t] | [-p PATH]");
+                else if (kst::CmdMode() == kst::CmdModeUnknown)
+                    status.add("UNKNOWN PARAMETER: " + kst::CmdArgument());
+            },
+            [&] { GameFolder = ResolveGameFolder(); },
+            [&] {
+                LogsFolder = kst::EnsureTrailingBackslash(GameFolder) + "logs/";
+                if (kst::CmdMode() == kst::CmdModeFolder)
+                    status.add("Processing alternate EQ folder (" + platform::displayName(GameFolder) + ")");
+                else if (kst::CmdMode() == kst::CmdModeTestInstall)
+                    status.add("Processing EQ Test folder (" + platform::displayName(GameFolder) + ")");
+                ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
+            },
+            [&] { kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder); },
+            [&] {
+                const AppliedSettings applied = ApplySettings(
+                    options, [this](ProcessMode mode) { checkModeButton(mode); }, GameFolder, *this, status);
+                if (applied.opened) {
+                    settingsLogFile = applied.LogFile;
+                    LogExtension = options.LogExtension();
+                }
+                fOpts->showStates();
+                for (const std::string &failure : applied.errors)
+                    showError(platform::fromMessage(failure));
+            },
+            [&] { checkModeButton(ProcessMode::ReadOnly); },
+            [&] {
+                status.add("No changes will be written to log file.");
+                if (options.checked(Option::xLog))
+                    status.add("Alternate (.log) files will be parsed.");
+            },
+            [&] {
+                options.applyModeEnabling();
+                fOpts->showStates();
+            },
+            [&] { kst::UpdateServerNames(ProgramFolder); },
+            [&] { LoadLanguages(); },
+            [&] { listLogFilesForCommandLine(settingsLogFile); },
+            [&] {
+                LogName = LogFileName(cLogsText(), LogExtension);
+                LogNameTxt = LogFileNameTxt(cLogsText());
+            },
+            [&] { setProcHint(); },
+            [&] { setColumnWidths(); },
+            [&] {
+                ResetTables(tables, ProgramFolder);
+                refreshGrids(false);
+            },
+            [&] {
+                StopRequested = false;
+                CloseWhenDone = false;
+                Processing = false;
+                for (std::string *fact : { &facts.CharacterName, &facts.CharacterLevel, &facts.BoundZone,
+                         &facts.CurrentZone, &facts.TimePlayed, &facts.PlayedAsOf })
+                    *fact = "unknown";
+                facts.Surname.clear();
+            },
         });
-        runSetUpStep([&] { GameFolder = ResolveGameFolder(); });
-        runSetUpStep([&] {
-            LogsFolder = kst::EnsureTrailingBackslash(GameFolder) + "logs/";
-            if (kst::CmdMode() == kst::CmdModeFolder)
-                status.add("Processing alternate EQ folder (" + platform::displayName(GameFolder) + ")");
-            else if (kst::CmdMode() == kst::CmdModeTestInstall)
-                status.add("Processing EQ Test folder (" + platform::displayName(GameFolder) + ")");
-            ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
-        });
-        runSetUpStep([&] { kst::RegisterAppPath("Dravik.exe", m_programFile, ProgramFolder); });
-        runSetUpStep([&] {
-            const AppliedSettings applied = ApplySettings(
-                options, [this](ProcessMode mode) { checkModeButton(mode); }, GameFolder, *this, status);
-            if (applied.opened) {
-                settingsLogFile = applied.LogFile;
-                LogExtension = options.LogExtension();
-            }
-            fOpts->showStates();
-            for (const std::string &failure : applied.errors)
-                showError(platform::fromMessage(failure));
-        });
-        runSetUpStep([&] { checkModeButton(ProcessMode::ReadOnly); });
-        runSetUpStep([&] {
-            status.add("No changes will be written to log file.");
-            if (options.checked(Option::xLog))
-                status.add("Alternate (.log) files will be parsed.");
-        });
-        runSetUpStep([&] {
-            options.applyModeEnabling();
-            fOpts->showStates();
-        });
-        runSetUpStep([&] { kst::UpdateServerNames(ProgramFolder); });
-        runSetUpStep([&] { LoadLanguages(); });
-        runSetUpStep([&] { listLogFilesForCommandLine(settingsLogFile); });
-        runSetUpStep([&] {
-            LogName = LogFileName(cLogsText(), LogExtension);
-            LogNameTxt = LogFileNameTxt(cLogsText());
-        });
-        runSetUpStep([&] { setProcHint(); });
-        runSetUpStep([&] { setColumnWidths(); });
-        runSetUpStep([&] {
-            ResetTables(tables, ProgramFolder);
-            refreshGrids(false);
-        });
-        FirstActivate = false;
-        StopRequested = false;
-        CloseWhenDone = false;
-        Processing = false;
-        for (std::string *fact : { &facts.CharacterName, &facts.CharacterLevel, &facts.BoundZone,
-                 &facts.CurrentZone, &facts.TimePlayed, &facts.PlayedAsOf })
-            *fact = "unknown";
-        facts.Surname.clear();
-        m_setUpRunning = false;
-    }
     cLogs->update();
     cLogs->setFocus();
 }
 
 std::string TfMain::ResolveGameFolder()
 {
-    int code = kst::GameFolderFound;
-    std::string folder;
     // A damaged stored folder is shown once and then counts as none: the search goes on.
-    kst::FindGameFolder(code, dPath, folder,
-        [this](const std::string &message) { showError(platform::fromMessage(message)); });
-    if (code == kst::GameFolderArgumentInvalid) {
-        status.add(
-            "WARNING: Specified directory (" + platform::displayName(kst::CmdArgument()) + ") not found!");
-        status.add("Using default EverQuest directory");
-        status.countWarning();
-    } else if (code == kst::GameFolderTestInstallInvalid) {
-        status.add("WARNING: EverQuest Test directory not found!");
+    const kst::GameFolderSearch found = kst::SearchGameFolder(
+        dPath, [this](const std::string &message) { showError(platform::fromMessage(message)); });
+    if (!found.warning.empty()) {
+        status.add(found.warning);
         status.add("Using default EverQuest directory");
         status.countWarning();
     }
-    if (!folder.empty()) {
-        folder = kst::EnsureTrailingBackslash(folder);
-        if (kst::IsGameFolderInvalid(folder)) {
-            gStatus->showMessage(QStringLiteral(" ERROR: EverQuest directory is not valid!"));
-            status.error("ERROR: EverQuest directory is not valid!");
-        }
-    } else {
-        gStatus->showMessage(QStringLiteral(" ERROR: EverQuest directory not found!"));
-        status.error("ERROR: EverQuest directory not found!");
+    if (!found.error.empty()) {
+        gStatus->showMessage(platform::fromMessage(" " + found.error));
+        status.error(found.error);
     }
-    return folder;
+    return found.folder;
 }
 
 void TfMain::listLogFilesForCommandLine(const std::string &entryToSelect)

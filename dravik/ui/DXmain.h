@@ -14,10 +14,11 @@
 #include "dravik/core/stat_tables.h"
 #include "dravik/core/status_list.h"
 
+#include "common/ui/form_activation.h"
+
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <string>
 
 class QComboBox;
@@ -188,7 +189,6 @@ public:
     bool askRunMendrel(const std::string &message) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -203,8 +203,6 @@ private:
     void FormCloseQuery(bool &canClose);
     void FormClose();
 
-    // Runs one step of the first activation; a failure is shown and the next step goes on.
-    void runSetUpStep(const std::function<void()> &step);
     // The application title, which error boxes and questions carry.
     static QString applicationTitle();
     void showError(const QString &text);
@@ -226,8 +224,7 @@ private:
     QString m_caption = QStringLiteral("Dravik");
     std::array<StatGrid *, TableCount> m_grids {};
     CharacterFacts m_shownFacts; // what the edits showed last, so typing stays until a run changes it
-    bool m_activationScheduled = false;
-    bool m_setUpRunning = false;
+    kst::FormActivation m_activation;
     bool m_busyCursor = false;
     std::int64_t m_progressPosition = 0;
     std::int64_t m_progressMaximum = 0;

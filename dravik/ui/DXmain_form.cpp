@@ -9,6 +9,7 @@
 #include "dravik/ui/stat_grid.h"
 
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 #include "platform/files.h"
 
 #include <QButtonGroup>
@@ -77,12 +78,8 @@ constexpr std::array<GridDesign, TableCount> GridDesigns = { {
 
 void TfMain::createComponents()
 {
-    setObjectName(QStringLiteral("fMain"));
-    setWindowTitle(m_caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    kst::SetUpMainForm(this, m_caption, ClientWidth, ClientHeight);
     setFont(platform::formFont());
-    setFixedSize(ClientWidth, ClientHeight);
 
     TabbedNotebook1 = new QTabWidget(this);
     TabbedNotebook1->setObjectName(QStringLiteral("TabbedNotebook1"));

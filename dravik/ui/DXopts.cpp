@@ -108,8 +108,9 @@ TfOpts::TfOpts(OptionStates &states, QWidget *parent)
     bCan->setToolTip(QStringLiteral("Cancel Changes"));
     bCan->setGeometry(265, 284, 75, 25);
 
-    m_controls = { xBackup, xLog, xTxt, xChat, xTell, xSay, xGroup, xGuild, xShout, xOOC, xAuction, xReports,
-        xSkills, xZones, xFactions, xMobs, xLoot, xVendors, xCombat, xSpells, xMisc, xGuild2 };
+#define DRAVIK_OPTION_CONTROL(name, design) name,
+    m_controls = { DRAVIK_OPTIONS(DRAVIK_OPTION_CONTROL, DRAVIK_OPTION_CONTROL) };
+#undef DRAVIK_OPTION_CONTROL
     for (std::size_t i = 0; i < OptionCount; ++i) {
         const auto option = static_cast<Option>(i);
         connect(m_controls[i], &QAbstractButton::clicked, this,

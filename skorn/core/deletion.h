@@ -2,6 +2,8 @@
 
 // Deleting a character's files, and the questions asked before.
 
+#include "common/game_folder.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -127,6 +129,6 @@ struct DeleteAllResult
 DeleteAllResult DeleteAllMessages(const DeleteReport &report);
 
 // The folder-cleaner's error for a game folder that is not (or no longer) valid.
-inline constexpr char InvalidGameFolderError[] = " ERROR: EverQuest directory is not valid!";
+inline const std::string InvalidGameFolderError = std::string(" ") + kst::GameFolderNotValidError;
 
 } // namespace skorn

@@ -7,6 +7,7 @@
 
 #include "common/kstlib.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 #include "common/ui/window_position.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -15,14 +16,12 @@
 #include "platform/ui/message_boxes.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <exception>
 
@@ -37,6 +36,8 @@ constexpr const char *Version = "1.3";
 TfMain::TfMain(const std::string &programFile, QWidget *parent)
     : QWidget(parent)
     , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
+    , m_activation(
+          this, [this] { FormActivate(); }, [this](const std::exception &error) { showException(error); })
 {
     createComponents();
     connectHandlers();
@@ -64,12 +65,6 @@ void TfMain::connectHandlers()
     connect(DeleteAll1, &QAction::triggered, this, &TfMain::bDelAllClick);
     connect(bMerge, &QPushButton::clicked, this, &TfMain::bMergeClick);
     connect(bExit, &QPushButton::clicked, this, &TfMain::bExitClick);
-    // Coming back from another program activates the window; its own message boxes do not.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_activationScheduled && isVisible()
-            && !QApplication::activeModalWidget())
-            FormActivate();
-    });
 }
 
 void TfMain::FormCreate()
@@ -79,87 +74,49 @@ void TfMain::FormCreate()
     cleaner.AdviceLevel = 0;
     // The form is made before the message loop runs: a failure of the store is shown as a
     // handler's failure would be, and the window keeps the platform's placement.
-    try {
+    m_activation.runStep([this] {
         kst::WriteProgramIdentity(ProgramKey, "Skorn", Version, "1.3.1.1");
         kst::RestoreWindowPosition(this, ProgramKey);
-    } catch (const std::exception &error) {
-        showException(error);
-    }
-}
-
-void TfMain::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_activationScheduled) {
-        m_activationScheduled = true;
-        // The first activation once the window stands on the screen, also where no window manager
-        // activates it.
-        QTimer::singleShot(0, this, &TfMain::FormActivate);
-    }
-}
-
-void TfMain::runSetUpStep(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        showException(error);
-    }
+    });
 }
 
 void TfMain::FormActivate()
 {
     // The error box of the game-folder search may let the window be activated again meanwhile.
-    if (m_setUpRunning)
+    if (m_activation.settingUp())
         return;
-    if (FirstActivate) {
-        m_setUpRunning = true;
-        // Each step runs also when an earlier one failed, so the set-up is done once and only once.
-        runSetUpStep([&] {
-            m_caption = m_caption + " " + Version;
-            setWindowTitle(m_caption);
+    m_activation.runSetUp(FirstActivate,
+        {
+            [&] {
+                m_caption = m_caption + " " + Version;
+                setWindowTitle(m_caption);
+            },
+            [&] { cleaner.GameFolder = LocateGameFolder(); },
+            [&] {
+                cChar->setToolTip(platform::fromFileName(DisplayName(cleaner.GameFolder)));
+                cleaner.ProgramFolder
+                    = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
+            },
+            [&] { kst::RegisterAppPath("Skorn.exe", m_programFile, cleaner.ProgramFolder); },
+            [&] { kst::UpdateServerNames(cleaner.ProgramFolder); },
+            [&] { RefreshCharacters(0); },
         });
-        runSetUpStep([&] { cleaner.GameFolder = LocateGameFolder(); });
-        runSetUpStep([&] {
-            cChar->setToolTip(platform::fromFileName(DisplayName(cleaner.GameFolder)));
-            cleaner.ProgramFolder = kst::EnsureTrailingBackslash(platform::extractFilePath(m_programFile));
-        });
-        runSetUpStep([&] { kst::RegisterAppPath("Skorn.exe", m_programFile, cleaner.ProgramFolder); });
-        runSetUpStep([&] { kst::UpdateServerNames(cleaner.ProgramFolder); });
-        runSetUpStep([&] { RefreshCharacters(0); });
-        FirstActivate = false;
-        m_setUpRunning = false;
-    }
     cChar->update();
     cChar->setFocus();
 }
 
 std::string TfMain::LocateGameFolder()
 {
-    int code = kst::GameFolderFound;
-    std::string folder;
     // A damaged stored folder is shown once and then counts as none: the search goes on.
-    kst::FindGameFolder(code, dPath, folder, [this](const std::string &message) { ShowError(message); });
-    const auto report = [this](const std::string &text) {
-        m_folderStatus = text;
-        setStatus(text);
-    };
-    if (code == kst::GameFolderArgumentInvalid)
-        report(" WARNING: Specified directory (" + DisplayName(kst::CmdArgument()) + ") not found!");
-    else if (code == kst::GameFolderTestInstallInvalid)
-        report(" WARNING: EverQuest Test directory not found!");
-    if (folder.empty()) {
-        const std::string error = " ERROR: EverQuest directory not found!";
-        report(error);
-        ShowError(error);
-        return {};
+    const kst::GameFolderSearch found
+        = kst::SearchGameFolder(dPath, [this](const std::string &message) { ShowError(message); });
+    if (const std::string status = found.statusText(); !status.empty()) {
+        m_folderStatus = status;
+        setStatus(status);
+        if (!found.error.empty())
+            ShowError(status);
     }
-    folder = kst::EnsureTrailingBackslash(folder);
-    if (kst::IsGameFolderInvalid(folder)) {
-        report(InvalidGameFolderError);
-        ShowError(InvalidGameFolderError);
-    }
-    return folder;
+    return found.folder;
 }
 
 void TfMain::showException(const std::exception &error)

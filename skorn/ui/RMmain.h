@@ -6,11 +6,12 @@
 
 #include "skorn/core/folder_cleaner.h"
 
+#include "common/ui/form_activation.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
-#include <functional>
 #include <string>
 
 class QAction;
@@ -91,14 +92,12 @@ public:
     void setEventInterval(std::chrono::nanoseconds interval);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createComponents();
     void connectHandlers();
     void FormClose();
-    void runSetUpStep(const std::function<void()> &step);
     void showException(const std::exception &error);
     void setStatus(const std::string &text);
     // Shows the lists as the cleaner built them.
@@ -126,8 +125,7 @@ private:
 
     std::string m_programFile;
     QString m_caption = QStringLiteral("Skorn");
-    bool m_activationScheduled = false;
-    bool m_setUpRunning = false;
+    kst::FormActivation m_activation;
     bool m_deleting = false;
     bool m_listing = false; // the lists are being built
     bool m_listingPaused = false; // and the window handled its events meanwhile

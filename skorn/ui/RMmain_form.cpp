@@ -6,6 +6,7 @@
 #include "platform/ui/form_parts.h"
 
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,12 +52,8 @@ QListWidget *makeFileList(QWidget *parent, const char *name)
 
 void TfMain::createComponents()
 {
-    setObjectName(QStringLiteral("fMain"));
-    setWindowTitle(m_caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    kst::SetUpMainForm(this, m_caption, ClientWidth, ClientHeight);
     setFont(fontOfHeight(11));
-    setFixedSize(ClientWidth, ClientHeight);
 
     cFiles = makeFileList(this, "cFiles");
     cFiles->hide();

@@ -366,3 +366,54 @@ TEST_F(FindGameFolderTest, DamagedStoreIsReportedOnceAndTheSearchGoesOn)
         }
     }
 }
+
+// The outcome as the programs report it: a warning for an unusable "-p" or "-t" folder, replaced on
+// the status bar by an error when the folder found is missing or not a game folder.
+TEST_F(FindGameFolderTest, SearchReportsItsOutcome)
+{
+    const std::string valid = validGame("valid");
+    const std::string invalid = invalidGame("invalid");
+    const std::string missing = game("not\\x41there\xff");
+    struct Case
+    {
+        const char *name;
+        int mode;
+        std::string argument;
+        std::string stored; // "EverQuestPath"
+        std::string folder;
+        std::string warning;
+        std::string error;
+        std::string statusText;
+    };
+    const std::string notFound
+        = "WARNING: Specified directory (" + game("not\\x5Cx41there\\xFF") + ") not found!";
+    const std::string testNotFound = "WARNING: EverQuest Test directory not found!";
+    const Case cases[] = {
+        { "valid -p folder", CmdModeFolder, valid, "", valid + "/", "", "", "" },
+        { "missing -p folder, valid stored", CmdModeFolder, missing, valid, valid + "/", notFound, "",
+            " " + notFound },
+        { "missing -p folder, nothing stored", CmdModeFolder, missing, "", missing + "/", notFound,
+            GameFolderNotValidError, std::string(" ") + GameFolderNotValidError },
+        { "-t without a test folder", CmdModeTestInstall, "", valid + "/", valid + "/", testNotFound, "",
+            " " + testNotFound },
+        { "invalid stored folder", CmdModeNone, "", invalid, invalid + "/", "", GameFolderNotValidError,
+            std::string(" ") + GameFolderNotValidError },
+        { "nothing anywhere", CmdModeNone, "", "", "", "", GameFolderNotFoundError,
+            std::string(" ") + GameFolderNotFoundError },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedStore store;
+        if (!c.stored.empty())
+            setMachineValue(SuiteKey, "EverQuestPath", c.stored);
+        setCommandLineForTest(c.mode, c.argument);
+        std::vector<std::string> reports;
+        const GameFolderSearch found
+            = SearchGameFolder(nullptr, [&](const std::string &message) { reports.push_back(message); });
+        EXPECT_EQ(found.folder, c.folder);
+        EXPECT_EQ(found.warning, c.warning);
+        EXPECT_EQ(found.error, c.error);
+        EXPECT_EQ(found.statusText(), c.statusText);
+        EXPECT_TRUE(reports.empty());
+    }
+}

@@ -39,6 +39,20 @@ TEST(TextHelpers, TrimRemovesCodesBelow33Only)
     EXPECT_EQ(trim("   "), "");
 }
 
+// The three sets of blanks: control codes, the blanks within a line, spaces alone.
+TEST(TextHelpers, TrimmedViewTakesTheBlanksOfItsSet)
+{
+    const std::string text("\0\r\n\t\v\f x \f\v\t\n\r\0", 15);
+    EXPECT_EQ(trimmedView(text), "x");
+    EXPECT_EQ(trimmedView(text, Blanks::Control), "x");
+    EXPECT_EQ(trimmedView(text, Blanks::InLine), text);
+    EXPECT_EQ(trimmedView(text.substr(3, 9), Blanks::InLine), "x");
+    EXPECT_EQ(trimmedView(" \t x \t ", Blanks::Space), "\t x \t");
+    EXPECT_EQ(trimmedView("\xa0 \x7f", Blanks::Control), "\xa0 \x7f");
+    for (const Blanks blanks : { Blanks::Control, Blanks::InLine, Blanks::Space })
+        EXPECT_EQ(trimmedView("   ", blanks), "");
+}
+
 TEST(TextHelpers, CaseFoldingTouchesAsciiLettersOnly)
 {
     EXPECT_EQ(lowerCase("AbZ@[\xc4\xe4"), "abz@[\xc4\xe4");

@@ -117,11 +117,29 @@ std::string Editor::schemeText() const
                                                                  : std::string();
 }
 
+ButtonStates Editor::buttons() const
+{
+    ButtonStates states;
+    states.save = m_edited;
+    states.cancel = m_edited;
+    states.reset = !m_resetShown;
+    states.schemeList = m_loaded;
+    states.saveScheme = m_loaded && schemeIndex < 0 && !m_deletedSchemeShown;
+    states.deleteScheme = m_loaded && m_savedSchemeChosen;
+    return states;
+}
+
 void Editor::markChanged()
 {
-    buttons.save = true;
-    buttons.cancel = true;
-    buttons.reset = true;
+    m_edited = true;
+    m_resetShown = false;
+}
+
+void Editor::chooseScheme(int index)
+{
+    schemeIndex = index;
+    m_deletedSchemeShown = false;
+    m_savedSchemeChosen = index >= 0 && schemes[std::size_t(index)] != DefaultSchemeName;
 }
 
 void Editor::readColours(const platform::IniFile &ini, const std::string &section)
@@ -167,22 +185,15 @@ std::string Editor::LoadSettings()
 
     schemes = vantorIni->readSection(SchemesSection);
     schemes.insert(schemes.begin(), DefaultSchemeName);
-    schemeIndex = -1;
-    buttons.schemeList = true;
     const std::string stored = vantorIni->readString(GlobalSection, SchemeKey, "");
     if (!stored.empty()) {
         const auto found = std::find_if(schemes.begin(), schemes.end(),
             [&](const std::string &item) { return platform::sameText(item, stored); });
-        if (found != schemes.end()) {
-            schemeIndex = int(found - schemes.begin());
-            buttons.saveScheme = false;
-            buttons.deleteScheme = schemeIndex != 0;
-        } else {
-            buttons.saveScheme = true;
-            buttons.deleteScheme = false;
-        }
+        chooseScheme(found != schemes.end() ? int(found - schemes.begin()) : -1);
     } else {
-        buttons.saveScheme = true;
+        // No scheme named: Delete stays as the last choice left it.
+        schemeIndex = -1;
+        m_deletedSchemeShown = false;
     }
 
     readColours(*clientIni, TextColoursSection);
@@ -195,9 +206,8 @@ std::string Editor::LoadSettings()
     rememberEditorValues();
 
     m_loaded = true;
-    buttons.save = false;
-    buttons.cancel = false;
-    buttons.reset = true;
+    m_edited = false;
+    m_resetShown = false;
     return failure;
 }
 
@@ -233,8 +243,7 @@ void Editor::Save()
     rememberClientValues();
     // The user's edits are all in the game's file: from here on they count as saved, also when
     // what follows (the scheme's name and the texts) cannot be written.
-    buttons.save = false;
-    buttons.cancel = false;
+    m_edited = false;
 
     try {
         platform::IniFile vantorIni(vantorIniPath());
@@ -266,14 +275,11 @@ void Editor::Reset()
     for (std::size_t i = 0; i < SwitchCount; ++i)
         switches[i] = SwitchKeys[i].resetValue;
     autoJoin.clear();
-    schemeIndex = 0;
-    buttons.saveScheme = false;
-    buttons.deleteScheme = false;
+    chooseScheme(0);
     readColours(*vantorIni, DefaultColoursSection);
     clearAboveCount();
-    buttons.save = true;
-    buttons.cancel = true;
-    buttons.reset = false;
+    m_edited = true;
+    m_resetShown = true;
 }
 
 void Editor::setSwitch(Switch which, bool checked)
@@ -297,8 +303,7 @@ void Editor::acceptChannels(const std::string &text)
     if (!m_loaded)
         return;
     setAutoJoin(text);
-    buttons.save = true;
-    buttons.cancel = true;
+    m_edited = true;
 }
 
 void Editor::setLineColour(int line, Colour colour)
@@ -306,9 +311,7 @@ void Editor::setLineColour(int line, Colour colour)
     if (!m_loaded || line < 0 || line >= VisibleLines)
         return;
     Colours[std::size_t(m_scroll + line)] = ValidColour(colour);
-    schemeIndex = -1;
-    buttons.saveScheme = true;
-    buttons.deleteScheme = false;
+    chooseScheme(-1);
     markChanged();
 }
 
@@ -317,18 +320,14 @@ void Editor::ApplyScheme(int index)
     if (!m_loaded)
         return;
     if (index < 0 || index >= int(schemes.size())) {
-        schemeIndex = -1;
-        buttons.saveScheme = true;
-        buttons.deleteScheme = false;
+        chooseScheme(-1);
         return;
     }
     const IniReader vantorIni(vantorIniPath());
-    schemeIndex = index;
-    buttons.saveScheme = false;
+    chooseScheme(index);
     const std::string &name = schemes[std::size_t(index)];
-    const bool isDefault = name == DefaultSchemeName;
-    buttons.deleteScheme = !isDefault;
-    readColours(*vantorIni, isDefault ? std::string(DefaultColoursSection) : SchemeSection(name));
+    readColours(
+        *vantorIni, name == DefaultSchemeName ? std::string(DefaultColoursSection) : SchemeSection(name));
     clearAboveCount();
     markChanged();
 }
@@ -369,13 +368,11 @@ void Editor::SaveScheme(SchemeQuestions &questions)
     ini.commitUpdate();
 
     if (found != schemes.end()) {
-        schemeIndex = int(found - schemes.begin());
+        chooseScheme(int(found - schemes.begin()));
     } else {
         schemes.push_back(name);
-        schemeIndex = int(schemes.size()) - 1;
+        chooseScheme(int(schemes.size()) - 1);
     }
-    buttons.saveScheme = false;
-    buttons.deleteScheme = true;
 }
 
 void Editor::DeleteScheme(SchemeQuestions &questions)
@@ -396,6 +393,7 @@ void Editor::DeleteScheme(SchemeQuestions &questions)
     ini.commitUpdate();
     schemes.erase(schemes.begin() + schemeIndex);
     schemeIndex = -1;
+    m_deletedSchemeShown = true;
 }
 
 } // namespace vantor

@@ -2,9 +2,9 @@
 
 // The options editor's working state and every operation on it, without widgets: the chat-type
 // table as loaded (colours, descriptions, sample lines), the eight game switches, the auto-join
-// channel list, the colour schemes, the scroll position of the chat lines and the enabled states
-// of the buttons that record unsaved edits. The main window shows this state and calls these
-// operations from its handlers.
+// channel list, the colour schemes and the scroll position of the chat lines; the enabled states of
+// the buttons are computed from it. The main window shows this state and calls these operations
+// from its handlers.
 //
 // Nothing is read or written before a game folder holding "eqclient.ini" is set: until then every
 // editing operation does nothing, so no half-set-up window can write.
@@ -52,7 +52,7 @@ struct ButtonStates
 {
     bool save = false;
     bool cancel = false;
-    bool reset = true;
+    bool reset = false;
     bool schemeList = false;
     bool saveScheme = false;
     bool deleteScheme = false;
@@ -102,7 +102,11 @@ public:
     std::string autoJoin;
     std::vector<std::string> schemes; // "Default" first once loaded
     int schemeIndex = -1; // -1: no selection
-    ButtonStates buttons;
+
+    // Save and Cancel while there are unsaved edits; Reset unless its values are on screen unedited;
+    // once loaded, the scheme list, Save As while no scheme is selected (not after a delete, which
+    // leaves it as it was), and Delete while the last choice of colours was a saved scheme.
+    ButtonStates buttons() const;
 
     // The count of chat types in use, 80 to 127 once loaded.
     int count() const { return m_count; }
@@ -164,6 +168,8 @@ private:
     void rememberEditorValues();
 
     void markChanged();
+    // A choice of colours: the listed scheme index, or none (-1).
+    void chooseScheme(int index);
     void readColours(const platform::IniFile &ini, const std::string &section);
     void clearAboveCount();
 
@@ -174,6 +180,16 @@ private:
     int m_scroll = 0;
     bool m_loaded = false;
     Saved m_saved;
+    // Edits since the last load or save.
+    bool m_edited = false;
+    // Reset's values are on screen, and nothing was edited since.
+    bool m_resetShown = false;
+    // The last choice of colours (a load that names a scheme, a pick, Save As, Reset, a recoloured
+    // line) was a saved scheme, one that Delete may remove. A load that names no scheme and a
+    // delete leave it as it was.
+    bool m_savedSchemeChosen = false;
+    // The selected scheme was deleted since the last choice: its colours are still on screen.
+    bool m_deletedSchemeShown = false;
 };
 
 } // namespace vantor

@@ -2,7 +2,6 @@
 
 #include "vantor/ui/RMmain.h"
 
-#include "vantor/core/game_folder_search.h"
 #include "vantor/ui/RMjoin.h"
 #include "vantor/ui/RMsave.h"
 #include "vantor/ui/chat_label.h"
@@ -10,6 +9,7 @@
 
 #include "common/kstlib.h"
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 #include "common/ui/window_position.h"
 #include "platform/display_name.h"
 #include "platform/files.h"
@@ -22,14 +22,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <exception>
 
@@ -43,14 +41,15 @@ constexpr const char *Version = "1.3";
 
 QString TfMain::applicationTitle()
 {
-    if (auto *app = qobject_cast<platform::Application *>(QCoreApplication::instance()))
-        return app->title();
-    return QStringLiteral("Vantor");
+    return kst::applicationTitle(QStringLiteral("Vantor"));
 }
 
 TfMain::TfMain(const std::string &programFile, QWidget *parent)
     : QWidget(parent)
     , m_programFile(programFile.empty() ? platform::programFilePath() : programFile)
+    , m_activation(
+          this, [this] { FormActivate(); },
+          [this](const std::exception &error) { showError(platform::fromMessage(error.what())); })
 {
     createComponents();
     connectHandlers();
@@ -88,15 +87,6 @@ void TfMain::showError(const QString &text)
     platform::messageBoxes().error(this, applicationTitle(), text);
 }
 
-void TfMain::runSetUpStep(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        showError(platform::fromMessage(error.what()));
-    }
-}
-
 void TfMain::FormCreate()
 {
     FirstActivate = true;
@@ -104,71 +94,56 @@ void TfMain::FormCreate()
     ProgramFolder = editor->programFolder();
     // The form is made before the message loop runs: a failure of the store is shown as a
     // handler's failure would be, and the window keeps the platform's placement.
-    try {
+    m_activation.runStep([this] {
         kst::RegisterAppPath("Vantor.exe", m_programFile, ProgramFolder);
         kst::WriteProgramIdentity(ProgramKey, "Vantor", Version, "1.3.1.1");
         kst::RestoreWindowPosition(this, ProgramKey);
-    } catch (const std::exception &error) {
-        showError(platform::fromMessage(error.what()));
-    }
-}
-
-void TfMain::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_activationScheduled) {
-        m_activationScheduled = true;
-        // The first activation once the window stands on the screen, also where no window manager
-        // activates it.
-        QTimer::singleShot(0, this, &TfMain::FormActivate);
-    }
+    });
 }
 
 void TfMain::FormActivate()
 {
-    // A dialog of the one-time set-up may let the window be activated again meanwhile.
-    if (m_setUpRunning || !FirstActivate)
+    if (m_activation.settingUp() || !FirstActivate)
         return;
-    m_setUpRunning = true;
     bool clientIniFound = false;
-    // Each step runs also when an earlier one failed, so the set-up is done once and only once.
-    runSetUpStep([&] {
-        m_caption += QStringLiteral(" ") + QString::fromLatin1(Version);
-        setWindowTitle(m_caption);
-    });
-    runSetUpStep([&] {
-        const GameFolderResult found = FindGameFolder(
-            dPath, [this](const std::string &message) { showError(platform::fromMessage(message)); });
-        GameFolder = found.folder;
-        if (!found.status.empty())
-            gStatus->showMessage(platform::fromMessage(found.status));
-    });
-    runSetUpStep([&] {
-        gStatus->setToolTip(
-            plainHint(platform::fromMessage("EverQuest folder = " + platform::displayName(GameFolder))));
-    });
-    runSetUpStep([&] {
-        iBack->setVisible(true);
-        platform::Registry settings(platform::RootKey::CurrentUser);
-        if (settings.openKey(SettingsKey, true)) {
-            settings.deleteValue("View");
-            settings.closeKey();
-            OverlayView = true;
-            editor->overlayView = true;
-        }
-    });
-    runSetUpStep([&] {
-        editor->setGameFolder(GameFolder);
-        clientIniFound = editor->hasGameFolder();
-        if (clientIniFound) {
-            for (int k = 0; k < VisibleLines; ++k)
-                Lines[std::size_t(k)] = chatLabels[std::size_t(k)];
-            editor->setScrollPosition(0);
-            LoadSettings();
-        }
-    });
-    FirstActivate = false;
-    m_setUpRunning = false;
+    m_activation.runSetUp(FirstActivate,
+        {
+            [&] {
+                m_caption += QStringLiteral(" ") + QString::fromLatin1(Version);
+                setWindowTitle(m_caption);
+            },
+            [&] {
+                const kst::GameFolderSearch found = kst::SearchGameFolder(
+                    dPath, [this](const std::string &message) { showError(platform::fromMessage(message)); });
+                GameFolder = found.folder;
+                if (const std::string status = found.statusText(); !status.empty())
+                    gStatus->showMessage(platform::fromMessage(status));
+            },
+            [&] {
+                gStatus->setToolTip(plainHint(
+                    platform::fromMessage("EverQuest folder = " + platform::displayName(GameFolder))));
+            },
+            [&] {
+                iBack->setVisible(true);
+                platform::Registry settings(platform::RootKey::CurrentUser);
+                if (settings.openKey(SettingsKey, true)) {
+                    settings.deleteValue("View");
+                    settings.closeKey();
+                    OverlayView = true;
+                    editor->overlayView = true;
+                }
+            },
+            [&] {
+                editor->setGameFolder(GameFolder);
+                clientIniFound = editor->hasGameFolder();
+                if (clientIniFound) {
+                    for (int k = 0; k < VisibleLines; ++k)
+                        Lines[std::size_t(k)] = chatLabels[std::size_t(k)];
+                    editor->setScrollPosition(0);
+                    LoadSettings();
+                }
+            },
+        });
     if (!clientIniFound) {
         platform::messageBoxes().error(
             this, QStringLiteral("Error"), QStringLiteral("Unable to access eqclient.ini!"));

@@ -6,6 +6,8 @@
 
 #include "vantor/core/editor.h"
 
+#include "common/ui/form_activation.h"
+
 #include <QWidget>
 
 #include <array>
@@ -115,7 +117,6 @@ public:
     std::array<QCheckBox *, SwitchCount> switchBoxes() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -124,8 +125,6 @@ private:
     void connectHandlers();
     void FormCloseQuery(bool &canClose);
     void FormClose();
-    // Runs one step of the first activation; a failure is shown and the next step goes on.
-    void runSetUpStep(const std::function<void()> &step);
     // Runs an editing operation; a refused write is shown. False when it failed.
     bool runEdit(const std::function<void()> &operation);
     // The application title, which error boxes and questions carry.
@@ -147,8 +146,7 @@ private:
     QString m_caption = QStringLiteral("Vantor");
     Dialogs *m_dialogs = nullptr;
     std::unique_ptr<Dialogs> m_widgetDialogs;
-    bool m_activationScheduled = false;
-    bool m_setUpRunning = false;
+    kst::FormActivation m_activation;
     // Set while the window copies the core's state into its controls, so that no handler runs.
     bool m_showing = false;
 };

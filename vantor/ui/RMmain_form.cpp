@@ -8,6 +8,7 @@
 #include "vantor/ui/scene_picture.h"
 
 #include "common/ui/folder_dialog.h"
+#include "common/ui/main_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,12 +85,8 @@ void fitSwitches(std::initializer_list<QCheckBox *> first, std::initializer_list
 
 void TfMain::createComponents()
 {
-    setObjectName(QStringLiteral("fMain"));
-    setWindowTitle(m_caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    kst::SetUpMainForm(this, m_caption, ClientWidth, ClientHeight);
     setFont(platform::formFont());
-    setFixedSize(ClientWidth, ClientHeight);
 
     GroupBox1 = new QGroupBox(QStringLiteral(" &Game Settings "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

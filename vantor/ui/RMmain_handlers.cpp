@@ -86,7 +86,7 @@ void TfMain::enableEditing(bool enabled)
 
 void TfMain::showButtons()
 {
-    const ButtonStates &b = editor->buttons;
+    const ButtonStates b = editor->buttons();
     bSave->setEnabled(b.save);
     bCancel->setEnabled(b.cancel);
     bReset->setEnabled(editor->loaded() && b.reset);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,12 +66,12 @@ TEST_F(EditorTest, loadFillsTheFormAndLeavesNothingToSave)
     EXPECT_EQ(e.Messages[0], "Soandso says, 'Hail Watchman Dreeb'");
     EXPECT_EQ(e.Descriptions[79], "System Messages");
     EXPECT_TRUE(e.Messages[80].empty());
-    EXPECT_FALSE(e.buttons.save);
-    EXPECT_FALSE(e.buttons.cancel);
-    EXPECT_TRUE(e.buttons.reset);
-    EXPECT_TRUE(e.buttons.schemeList);
-    EXPECT_FALSE(e.buttons.saveScheme);
-    EXPECT_TRUE(e.buttons.deleteScheme);
+    EXPECT_FALSE(e.buttons().save);
+    EXPECT_FALSE(e.buttons().cancel);
+    EXPECT_TRUE(e.buttons().reset);
+    EXPECT_TRUE(e.buttons().schemeList);
+    EXPECT_FALSE(e.buttons().saveScheme);
+    EXPECT_TRUE(e.buttons().deleteScheme);
 }
 
 // Values that read oddly keep their spelling until the user changes them.
@@ -85,10 +86,10 @@ TEST_F(EditorTest, oddSwitchValues)
     e.setSwitch(Switch::RunMode, true); // already on: still an edit, but nothing to write
     e.setSwitch(Switch::Log, false);
     e.setSwitch(Switch::Log, true); // back as loaded
-    EXPECT_TRUE(e.buttons.save);
+    EXPECT_TRUE(e.buttons().save);
     e.Save();
     EXPECT_TRUE(client() == text);
-    EXPECT_FALSE(e.buttons.save);
+    EXPECT_FALSE(e.buttons().save);
     // Changed, a switch is written in the editor's spelling.
     e.setSwitch(Switch::Log, false);
     e.setSwitch(Switch::ShowSpellEffects, true);
@@ -138,8 +139,8 @@ TEST_F(EditorTest, storedSchemeName)
         load();
         EXPECT_EQ(editor.schemeIndex, c.index) << c.stored;
         EXPECT_EQ(editor.schemeText(), c.index < 0 ? "" : editor.schemes[std::size_t(c.index)]);
-        EXPECT_EQ(editor.buttons.saveScheme, c.saveScheme) << c.stored;
-        EXPECT_EQ(editor.buttons.deleteScheme, c.deleteScheme) << c.stored;
+        EXPECT_EQ(editor.buttons().saveScheme, c.saveScheme) << c.stored;
+        EXPECT_EQ(editor.buttons().deleteScheme, c.deleteScheme) << c.stored;
     }
 }
 
@@ -243,9 +244,9 @@ TEST_F(EditorTest, chatLines)
     e.setLineColour(3, 0);
     EXPECT_EQ(e.Colours[72], 0);
     EXPECT_EQ(e.schemeIndex, -1);
-    EXPECT_TRUE(e.buttons.saveScheme);
-    EXPECT_FALSE(e.buttons.deleteScheme);
-    EXPECT_TRUE(e.buttons.save && e.buttons.cancel && e.buttons.reset);
+    EXPECT_TRUE(e.buttons().saveScheme);
+    EXPECT_FALSE(e.buttons().deleteScheme);
+    EXPECT_TRUE(e.buttons().save && e.buttons().cancel && e.buttons().reset);
     // A reload keeps the scroll position.
     e.LoadSettings();
     EXPECT_EQ(e.scrollPosition(), 69);
@@ -261,14 +262,14 @@ TEST_F(EditorTest, resetWritesNothingAndCancelBringsTheFilesBack)
     EXPECT_EQ(e.autoJoin, "");
     EXPECT_EQ(e.schemeIndex, 0);
     EXPECT_EQ(e.Colours[1], 128 + 128 * 65536);
-    EXPECT_TRUE(e.buttons.save && e.buttons.cancel);
-    EXPECT_FALSE(e.buttons.reset || e.buttons.saveScheme || e.buttons.deleteScheme);
+    EXPECT_TRUE(e.buttons().save && e.buttons().cancel);
+    EXPECT_FALSE(e.buttons().reset || e.buttons().saveScheme || e.buttons().deleteScheme);
     EXPECT_TRUE(client() == fixture("eqclient.ini"));
     EXPECT_TRUE(vantorIni() == fixture("Vantor.ini"));
     e.LoadSettings();
     EXPECT_EQ(e.Colours, loadedColours);
     EXPECT_EQ(e.autoJoin, "kelethin, rangers");
-    EXPECT_FALSE(e.buttons.save);
+    EXPECT_FALSE(e.buttons().save);
 }
 
 TEST_F(EditorTest, nothingHappensWithoutAGameFolder)
@@ -286,7 +287,7 @@ TEST_F(EditorTest, nothingHappensWithoutAGameFolder)
     editor.SaveScheme(q);
     std::filesystem::current_path(current);
     EXPECT_FALSE(editor.loaded());
-    EXPECT_FALSE(editor.buttons.save);
+    EXPECT_FALSE(editor.buttons().save);
     EXPECT_TRUE(client() == fixture("eqclient.ini"));
     EXPECT_TRUE(vantorIni() == fixture("Vantor.ini"));
 }
@@ -328,7 +329,7 @@ TEST_F(EditorTest, readOnlyClientFile)
                 return false;
             }
         }
-        return e.buttons.save && e.buttons.cancel && readFile(game.file("eqclient.ini")) == clientBefore
+        return e.buttons().save && e.buttons().cancel && readFile(game.file("eqclient.ini")) == clientBefore
             && readFile(program.file("Vantor.ini")) == vantorBefore;
     });
     EXPECT_TRUE(held);
@@ -372,7 +373,7 @@ TEST_F(EditorTest, programFolderThatCannotBeWritten)
         e.setSwitch(Switch::Log, true);
         if (!save())
             return false;
-        const bool saved = !e.buttons.save && !e.buttons.cancel
+        const bool saved = !e.buttons().save && !e.buttons().cancel
             && platform::IniFile(game.file("eqclient.ini")).readString("Defaults", "Log", "") == "TRUE";
         platform::IniFile(game.file("eqclient.ini")).writeString("Defaults", "Log", "FALSE");
         e.setSwitch(Switch::RunMode, false);
@@ -430,7 +431,7 @@ TEST_F(EditorTest, replacingAskesFirstAndNoWritesNothing)
         std::vector<std::string> { "Are you sure you want to replace the Colour Scheme \"Night Hunter\"?" });
     EXPECT_TRUE(vantorIni() == fixture("Vantor.ini"));
     EXPECT_EQ(e.schemeIndex, -1);
-    EXPECT_TRUE(e.buttons.saveScheme);
+    EXPECT_TRUE(e.buttons().saveScheme);
     // The dialog cancelled: nothing is asked or written.
     q.nameGiven = false;
     e.SaveScheme(q);
@@ -453,7 +454,7 @@ TEST_F(EditorTest, refusedSchemeWriteLeavesNoItem)
             e.SaveScheme(q);
             return false;
         } catch (const platform::IniError &) { }
-        return e.schemes.size() == 3 && e.schemeIndex == 2 && !e.buttons.saveScheme
+        return e.schemes.size() == 3 && e.schemeIndex == 2 && !e.buttons().saveScheme
             && readFile(program.file("Vantor.ini")) == vantorBefore;
     });
     EXPECT_TRUE(held);
@@ -467,8 +468,8 @@ TEST_F(EditorTest, schemeSavedWithFewerTypesGivesTheRestColourZero)
     e.SaveScheme(q);
     EXPECT_EQ(e.schemes.back(), "Eighty");
     EXPECT_EQ(e.schemeIndex, 3);
-    EXPECT_FALSE(e.buttons.saveScheme);
-    EXPECT_TRUE(e.buttons.deleteScheme);
+    EXPECT_FALSE(e.buttons().saveScheme);
+    EXPECT_TRUE(e.buttons().deleteScheme);
     platform::IniFile(program.file("Vantor.ini")).writeString("Global", "Count", "100");
     std::string text = fixture("eqclient.ini");
     writeFile(game.file("eqclient.ini"), text + "[TextColors]\r\n"); // duplicate section: ignored
@@ -479,7 +480,7 @@ TEST_F(EditorTest, schemeSavedWithFewerTypesGivesTheRestColourZero)
     e.ApplyScheme(3);
     EXPECT_EQ(e.Colours[89], 0);
     EXPECT_EQ(e.Colours[1], 255 + 96 * 256 + 255 * 65536);
-    EXPECT_TRUE(e.buttons.save && e.buttons.cancel && e.buttons.reset);
+    EXPECT_TRUE(e.buttons().save && e.buttons().cancel && e.buttons().reset);
 }
 
 TEST_F(EditorTest, deleteAsksAndKeepsTheColoursOnScreen)
@@ -503,7 +504,7 @@ TEST_F(EditorTest, deleteAsksAndKeepsTheColoursOnScreen)
     EXPECT_EQ(e.schemes, (std::vector<std::string> { "Default", "Soft Tones" }));
     EXPECT_EQ(e.schemeIndex, -1);
     EXPECT_EQ(e.Colours, shown);
-    EXPECT_TRUE(e.buttons.deleteScheme);
+    EXPECT_TRUE(e.buttons().deleteScheme);
     EXPECT_EQ(value(program.file("Vantor.ini"), "Global", "Scheme"), "Soft Tones");
 }
 
@@ -536,7 +537,45 @@ TEST_F(EditorTest, channelsAcceptedUnchangedStillMarkAnEdit)
 {
     Editor &e = load();
     e.acceptChannels(e.autoJoin);
-    EXPECT_TRUE(e.buttons.save && e.buttons.cancel);
+    EXPECT_TRUE(e.buttons().save && e.buttons().cancel);
+}
+
+// The buttons through one session: each state as Save, Cancel, Reset, the scheme list, Save As and
+// Delete, "1" for enabled.
+TEST_F(EditorTest, buttonStatesAfterEachOperation)
+{
+    ScriptedQuestions q;
+    q.answers = { true };
+    q.name = "Evening";
+    const auto shown = [this] {
+        const vantor::ButtonStates b = editor.buttons();
+        std::string states;
+        for (const bool on : { b.save, b.cancel, b.reset, b.schemeList, b.saveScheme, b.deleteScheme })
+            states += on ? '1' : '0';
+        return states;
+    };
+    const struct
+    {
+        const char *operation;
+        std::function<void()> run;
+        const char *states;
+    } steps[] = {
+        { "created", [] {}, "001000" },
+        { "loaded", [this] { load(); }, "001101" },
+        { "reset", [this] { editor.Reset(); }, "110100" },
+        { "saved: Reset stays off", [this] { editor.Save(); }, "000100" },
+        { "switch", [this] { editor.setSwitch(Switch::Log, true); }, "111100" },
+        { "scheme picked", [this] { editor.ApplyScheme(1); }, "111101" },
+        { "scheme deleted: Save As and Delete as they were", [&] { editor.DeleteScheme(q); }, "111101" },
+        { "line recoloured", [this] { editor.setLineColour(0, 0x10203); }, "111110" },
+        { "channels accepted", [this] { editor.acceptChannels(editor.autoJoin); }, "111110" },
+        { "cancelled: the saved scheme is Default", [this] { editor.LoadSettings(); }, "001100" },
+        { "scheme saved", [&] { editor.SaveScheme(q); }, "001101" },
+    };
+    for (const auto &step : steps) {
+        step.run();
+        EXPECT_EQ(shown(), step.states) << step.operation;
+    }
 }
 
 namespace {
@@ -611,7 +650,7 @@ TEST_F(EditorTest, loadOfAFileBeingWrittenFailsAndChangesNothing)
                 << error.what();
         }
         EXPECT_FALSE(editor.loaded());
-        EXPECT_FALSE(editor.buttons.save);
+        EXPECT_FALSE(editor.buttons().save);
         editor.Save();
         EXPECT_TRUE(client().empty());
     }
@@ -626,7 +665,7 @@ TEST_F(EditorTest, loadOfAFileBeingWrittenFailsAndChangesNothing)
         EXPECT_THROW(e.LoadSettings(), platform::IniUnsettledError);
         EXPECT_EQ(e.Colours, edited);
         EXPECT_EQ(e.switches, switches);
-        EXPECT_TRUE(e.buttons.save);
+        EXPECT_TRUE(e.buttons().save);
     }
     // The game finished: the edits are saved on its whole version.
     e.Save();
