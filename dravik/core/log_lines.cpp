@@ -204,16 +204,19 @@ bool LogLines::open(const std::string &path)
     const int fd = platform::openToReadThrough(path, regular, size);
     if (fd < 0)
         return false;
+    // The log is a regular file: a device in its place (a link to /dev/zero) would be read for
+    // ever, and a pipe could keep a worker waiting that the run could not end.
+    if (!regular) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     m_fd = fd;
     m_path = path;
     m_size = size;
 
-    unsigned threads
+    const unsigned threads
         = m_threadsWanted > 0 ? m_threadsWanted : std::max(1u, std::thread::hardware_concurrency());
-    // A pipe or a device is read on the run's thread, as it comes: a worker could wait on it for
-    // ever, and the run could not end it.
-    if (!regular)
-        threads = 1;
     // More workers than this gain nothing while the rules run on one thread.
     const unsigned workers = std::min(threads, MaxThreads) - 1;
     // Each worker one block to prepare, the run's own, and two ready; what they hold is bounded

@@ -6,11 +6,12 @@
 // time, by worker threads when the run has more than one. The lines are taken in order, one at a
 // time, by whoever reads the next line (the line loop or a block that reads lines itself), so the
 // run sees one ordered stream whatever the number of threads, and the same lines: a block is cut
-// only at a line's end. A line ends at CR, at LF, or at CR LF; lines may be of any length.
+// only at a line's end. A line ends at CR, at LF, or at CR LF; lines up to LongestLine are read.
 //
-// An open reports failure as a result; a read that fails once open throws platform::IoError with
-// the system's message, when the lines before the failure were taken. A line too long to be read
-// and a want of memory fail the same way, with the same message whatever the number of threads.
+// The log is a regular file: anything else fails to open. An open reports failure as a result; a
+// read that fails once open throws platform::IoError with the system's message, when the lines
+// before the failure were taken. A line too long to be read and a want of memory fail the same
+// way, with the same message whatever the number of threads.
 //
 // The memory of the blocks in flight (their bytes, line ends and prepared lines) stays within a
 // budget in bytes: a block grows past it only when the run waits for that block next, and one
@@ -70,8 +71,10 @@ public:
     // room for lines (33.5 MB at most, for empty lines in a block of the default size): under
     // 64 MB beside one thread.
     static constexpr std::size_t DefaultMemoryBudget = std::size_t(28) << 20;
-    // Positions within a block are kept in 32 bits: a longer line cannot be read.
-    static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
+    // The longest line that can be read (13.5 MB): its bytes and their lowered copy fill the
+    // budget but for a block's. A longer line, or one that never ends (a file of zeros), fails
+    // with "A line is too long to be read" once that many bytes of it were read.
+    static constexpr std::size_t LongestLine = DefaultMemoryBudget / 2 - DefaultBlockSize;
 
     LogLines();
     ~LogLines();

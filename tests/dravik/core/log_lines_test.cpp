@@ -16,6 +16,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dravik::testing {
@@ -168,13 +170,49 @@ TEST(LogLines, ShortLinesKeepTheBlocksInFlightWithinTheBudgetForAnyThreads)
     }
 }
 
-TEST(LogLines, AFolderOrAMissingFileIsNotOpened)
+TEST(LogLines, OnlyARegularFileIsOpened)
 {
+    // A device never ends (/dev/zero) and a FIFO may never come: neither is read as a log, even
+    // through a link.
     testing_support::TempFolder folder;
-    LogLines log;
-    EXPECT_FALSE(log.open(folder.folder()));
-    EXPECT_FALSE(log.open(folder.file("missing.txt")));
-    EXPECT_TRUE(log.atEnd());
+    ASSERT_EQ(::symlink("/dev/zero", folder.file("zero.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.file("fifo.txt").c_str(), 0600), 0);
+    for (const std::string &path :
+        { folder.folder(), folder.file("missing.txt"), std::string("/dev/zero"), std::string("/dev/full"),
+            std::string("/dev/null"), folder.file("zero.txt"), folder.file("fifo.txt") }) {
+        SCOPED_TRACE(path);
+        LogLines log;
+        EXPECT_FALSE(log.open(path));
+        EXPECT_FALSE(log.isOpen());
+    }
+}
+
+TEST(LogLines, ALineWithoutEndStopsTheReadingAtTheLongestLineWithinItsMemory)
+{
+    // A file of zeros after its first line, as a hole in a sparse file or an endless write leaves
+    // it: the reading ends once the longest line was read, the line before it taken.
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    testing_support::writeFile(path, "[Mon Mar 01 09:05:33 2004] Welcome to EverQuest!\r\n");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(2 * LogLines::LongestLine)), 0);
+    for (const unsigned threads : { 1u, 4u }) {
+        SCOPED_TRACE(threads);
+        LogLines log;
+        log.configure(threads, 0);
+        ASSERT_TRUE(log.open(path));
+        std::vector<std::string> lines;
+        try {
+            std::string_view line;
+            while (log.readLine(line))
+                lines.emplace_back(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::IoError &failure) {
+            EXPECT_EQ(std::string(failure.what()), path + ": A line is too long to be read");
+        }
+        EXPECT_EQ(lines, std::vector<std::string> { "[Mon Mar 01 09:05:33 2004] Welcome to EverQuest!" });
+        // The line's bytes and their lowered copy, and the room for a read past a line.
+        EXPECT_LE(log.peakBytesHeld(), 2 * LogLines::LongestLine + (std::size_t(2) << 20));
+    }
 }
 
 } // namespace
