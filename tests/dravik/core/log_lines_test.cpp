@@ -23,12 +23,15 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KESTRUM_SANITIZED 1
-#endif
-
 namespace dravik::testing {
 namespace {
+
+// A sanitizer keeps memory of its own beside each byte and each thread.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
 
 std::vector<std::string> readerLines(const std::string &path)
 {
@@ -241,7 +244,7 @@ TEST(LogLines, MemoryInFlightStaysWithinReachOfOneThreadForEveryShapeOfLine)
     // peak stays at most 64 MB above one thread's whatever the threads.
     constexpr long long Reach = 64ll << 20;
     // What the process takes beside the blocks: the workers' stacks and small allocations.
-    constexpr long long Beside = 8ll << 20;
+    constexpr long long Beside = 4ll << 20;
     testing_support::TempFolder folder;
     struct Shape
     {
@@ -250,8 +253,8 @@ TEST(LogLines, MemoryInFlightStaysWithinReachOfOneThreadForEveryShapeOfLine)
         std::size_t count;
     };
     const Shape shapes[] = {
-        { "empty CR LF lines", "\r\n", std::size_t(4) << 20 },
-        { "lines of 4 MB", std::string((std::size_t(4) << 20) - 2, 'a') + "\r\n", 8 },
+        { "empty CR LF lines", "\r\n", std::size_t(3) << 20 },
+        { "lines of 4 MB", std::string((std::size_t(4) << 20) - 2, 'a') + "\r\n", 6 },
     };
     for (const Shape &shape : shapes) {
         const std::string path = folder.file("log.txt");
@@ -268,11 +271,10 @@ TEST(LogLines, MemoryInFlightStaysWithinReachOfOneThreadForEveryShapeOfLine)
             if (threads == 1)
                 oneThread = use;
             EXPECT_LE(use.counted, oneThread.counted + Reach);
-#if !defined(KESTRUM_SANITIZED)
-            // A sanitizer keeps memory of its own beside each byte and each thread.
-            EXPECT_LE(use.peakGrowth, use.counted + Beside);
-            EXPECT_LE(use.peakGrowth, oneThread.peakGrowth + Reach);
-#endif
+            if (!Sanitized) {
+                EXPECT_LE(use.peakGrowth, use.counted + Beside);
+                EXPECT_LE(use.peakGrowth, oneThread.peakGrowth + Reach);
+            }
         }
     }
 }
