@@ -426,17 +426,21 @@ bool LogLines::waitForRoom(std::unique_lock<std::mutex> &lock, const Block &bloc
     return mayTake();
 }
 
-void LogLines::takeSpareEnds(Block &block)
+void LogLines::takeSpareEnds(Block &block, std::size_t entries)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_spare.ends.size() < (block.capacity + 1) * sizeof(std::uint32_t)
-        || (block.index != m_nextToTake && m_held > m_budget))
-        return;
-    const std::size_t taken = platform::PageMemory::pagesFor(m_spare.endsTouched * sizeof(std::uint32_t));
-    block.ends = std::move(m_spare.ends);
-    block.endsTouched = std::exchange(m_spare.endsTouched, 0);
-    m_spare.charged -= taken; // its charge goes with it
-    block.charged += taken;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.ends.size() < (block.capacity + 1) * sizeof(std::uint32_t)
+            || m_spare.endsTouched > entries)
+            return;
+        const std::size_t charged
+            = platform::PageMemory::pagesFor(m_spare.endsTouched * sizeof(std::uint32_t));
+        block.ends = std::move(m_spare.ends);
+        block.endsTouched = std::max(block.endsTouched, std::exchange(m_spare.endsTouched, 0));
+        m_spare.charged -= charged;
+        m_held -= charged; // the block was charged for them
+    }
+    m_changed.notify_all();
 }
 
 bool LogLines::takeSpareBytes(Block &block, std::size_t wanted, std::size_t held)
@@ -589,11 +593,11 @@ void LogLines::prepare(Block &block)
     // the lines take their room. Without workers the run's one block is never held back, and is
     // charged for its line ends once they are listed.
     if (m_workAhead) {
+        const std::size_t entries
+            = std::max(block.endsTouched, countLineEndBytes(block.bytes.data(), size) + 2);
+        hold(block, block.heldWith(entries, linesIn(block.lineRoom)));
         if (block.ends.size() == 0)
-            takeSpareEnds(block);
-        hold(block,
-            block.heldWith(std::max(block.endsTouched, countLineEndBytes(block.bytes.data(), size) + 2),
-                linesIn(block.lineRoom)));
+            takeSpareEnds(block, entries);
     }
     if (block.ends.size() == 0)
         block.ends.resize((block.capacity + 1) * sizeof(std::uint32_t), false);

@@ -191,9 +191,10 @@ private:
     // Gives block the spare bytes of a long line, with the bytes it holds, when they have room for
     // wanted and it may take them, waiting as hold() does for held bytes; false when it may not.
     bool takeSpareBytes(Block &block, std::size_t wanted, std::size_t held);
-    // Gives block, which holds no line ends, the spare room for them when it is large enough and
-    // the block may take it.
-    void takeSpareEnds(Block &block);
+    // Gives block, which holds no line ends and was charged for entries of them, the spare room
+    // for them when it is large enough and no more of it was written; the spare's charge then
+    // goes.
+    void takeSpareEnds(Block &block, std::size_t entries);
     // Gives back the spare room, and takes its bytes off m_held once it is given back.
     void dropSpare(SpareRoom &dropped);
     // Gives back the memory a block of a long line took, once the run took its lines.
