@@ -6,6 +6,7 @@
 #include "dravik/core/rule_text.h"
 
 #include "platform/io_error.h"
+#include "platform/page_memory.h"
 #include "platform/posix_io.h"
 #include "platform/read_ahead.h"
 
@@ -21,7 +22,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,9 +40,10 @@ constexpr std::size_t ScanSlack = 64;
 // Positions within a block are kept in 32 bits.
 constexpr std::size_t MaxBlockBytes = std::size_t(0xffffffffu) - ScanSlack;
 static_assert(LogLines::LongestLine + 2 <= MaxBlockBytes);
-// The most bytes one read takes beyond a block's size, so that a long line is read in steps that
-// can be stopped; and how often the run's thread asks its poll while it waits for the log.
-constexpr std::size_t ReadStep = std::size_t(8) << 20;
+// The most bytes one read takes (a block's size, when that is more): a long line is read in steps
+// that can be stopped, and a block holds at most one read past its long line's end, whose lines it
+// prepares with it. How often the run's thread asks its poll while it waits for the log.
+constexpr std::size_t ReadStep = LogLines::DefaultBlockSize;
 constexpr auto PollEvery = std::chrono::milliseconds(10);
 // Bytes a block is lowered in at a time, so that a long line can be stopped between.
 constexpr std::size_t LowerStep = std::size_t(8) << 20;
@@ -130,6 +134,27 @@ ssize_t readSome(int fd, char *into, std::size_t count)
     return read;
 }
 
+// Prepared lines are written straight into whole pages: they need no destruction.
+static_assert(std::is_trivially_destructible_v<PreparedLine>);
+static_assert(alignof(PreparedLine) <= 4096);
+
+// The prepared lines room holds.
+std::size_t linesIn(const platform::PageMemory &room)
+{
+    return room.size() / sizeof(PreparedLine);
+}
+
+// The prepared lines that the room for count of them holds, its pages being whole.
+std::size_t roomFor(std::size_t count)
+{
+    return platform::PageMemory::pagesFor(count * sizeof(PreparedLine)) / sizeof(PreparedLine);
+}
+
+std::size_t readStep(std::size_t blockSize)
+{
+    return std::max(ReadStep, blockSize);
+}
+
 } // namespace
 
 struct LogLines::Block
@@ -137,11 +162,6 @@ struct LogLines::Block
     enum class State { Free, Busy, Ready };
     // Why a block holds the last lines the run takes, beside the end of the file.
     enum class Failure { None, Read, TooLong, NoMemory, Stopped };
-
-    struct FreeBytes
-    {
-        void operator()(char *bytes) const { std::free(bytes); }
-    };
 
     State state = State::Free;
     std::uint64_t index = 0; // the block's number in the file
@@ -152,22 +172,26 @@ struct LogLines::Block
     Failure failure = Failure::None;
     int error = 0; // errno of the failed read
     // Grown in place (a long line is not copied at each step).
-    std::unique_ptr<char[], FreeBytes> bytes;
-    std::unique_ptr<char[]> lower;
-    // Room for a line end at every byte; left uninitialised, the pages a block's lines never
-    // reach take no memory. endsTouched: the most entries written since it was made.
-    std::unique_ptr<std::uint32_t[]> ends;
+    platform::PageMemory bytes;
+    platform::PageMemory lower;
+    // Room for a line end at every byte; the pages a block's lines never reach take no memory.
+    // endsTouched: the most entries written since it was made.
+    platform::PageMemory ends;
     std::size_t endsTouched = 0;
-    std::vector<PreparedLine> lines;
+    platform::PageMemory lineRoom; // its prepared lines
+    std::size_t lineCount = 0;
     std::size_t charged = 0; // the bytes counted against the budget for it
 
-    // What the block holds with room for capacity bytes, touched line ends and room for lines.
-    static std::size_t heldWith(std::size_t capacity, std::size_t endsTouched, std::size_t lineRoom)
+    PreparedLine *lines() const { return reinterpret_cast<PreparedLine *>(lineRoom.data()); }
+    std::uint32_t *lineEnds() const { return reinterpret_cast<std::uint32_t *>(ends.data()); }
+    // What the block holds with its bytes and their lowered copy, touched line ends and room for
+    // lines.
+    std::size_t heldWith(std::size_t touched, std::size_t room) const
     {
-        const std::size_t bytes = capacity > 0 ? 2 * (capacity + ScanSlack) : 0;
-        return bytes + endsTouched * sizeof(std::uint32_t) + lineRoom * sizeof(PreparedLine);
+        return bytes.size() + lower.size() + platform::PageMemory::pagesFor(touched * sizeof(std::uint32_t))
+            + room * sizeof(PreparedLine);
     }
-    std::size_t held() const { return heldWith(capacity, endsTouched, lines.capacity()); }
+    std::size_t held() const { return heldWith(endsTouched, linesIn(lineRoom)); }
 };
 
 LogLines::LogLines() = default;
@@ -204,17 +228,30 @@ bool LogLines::open(const std::string &path)
     const int fd = platform::openToReadThrough(path, regular, size);
     if (fd < 0)
         return false;
+    // The log is a regular file: a device in its place (a link to /dev/zero) would be read for
+    // ever, and a pipe could keep a worker waiting that the run could not end.
+    if (!regular) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     m_fd = fd;
     m_path = path;
     m_size = size;
     m_openStateKnown = ::fstat(fd, &m_openState) == 0;
+    // The carry's room, counted from the start: a block's bytes read past its last whole line.
+    try {
+        m_carry.resize(readStep(m_blockSize), false);
+    } catch (const std::bad_alloc &) {
+        close();
+        errno = ENOMEM;
+        return false;
+    }
+    m_held = m_carry.size();
+    m_peakHeld = m_held;
 
-    unsigned threads
+    const unsigned threads
         = m_threadsWanted > 0 ? m_threadsWanted : std::max(1u, std::thread::hardware_concurrency());
-    // A pipe or a device is read on the run's thread, as it comes: a worker could wait on it for
-    // ever, and the run could not end it.
-    if (!regular)
-        threads = 1;
     // More workers than this gain nothing while the rules run on one thread.
     const unsigned workers = std::min(threads, MaxThreads) - 1;
     // Each worker one block to prepare, the run's own, and two ready; what they hold is bounded
@@ -278,10 +315,9 @@ void LogLines::close()
     m_stopped = false;
     m_held = 0;
     m_peakHeld = 0;
-    m_spareLines = std::vector<PreparedLine>();
-    m_spareCharged = 0;
-    m_carry.clear();
-    m_carry.shrink_to_fit(); // a long line read once does not hold its memory
+    m_spare = SpareRoom();
+    m_carry.release();
+    m_carrySize = 0;
     m_readAt = 0;
     m_current = nullptr;
     m_bytes = nullptr;
@@ -298,12 +334,7 @@ void LogLines::hold(Block &block, std::size_t held)
     if (held > block.charged) {
         const std::size_t more = held - block.charged;
         std::unique_lock<std::mutex> lock(m_mutex);
-        // The block the run takes next never waits: the blocks after it give their room back
-        // only once the run took it.
-        m_changed.wait(
-            lock, [&] { return m_stop || block.index == m_nextToTake || m_held + more <= m_budget; });
-        if (m_stop)
-            throw Interrupted();
+        waitForRoom(lock, block, more, [] { return false; });
         m_held += more;
         m_peakHeld = std::max(m_peakHeld, m_held);
         block.charged = held;
@@ -319,38 +350,124 @@ void LogLines::hold(Block &block, std::size_t held)
 
 void LogLines::release(Block &block)
 {
+    // Without workers the one block keeps its room for the next, long lines or many: the run
+    // holds no other.
+    if (m_slots.size() == 1)
+        return;
     // A block of a long line goes back to what a usual block holds. The room for many short
     // lines is kept for the next block of its slot (it stays counted against the budget) while
     // the blocks hold no more than the budget; beyond it, the block the run takes next may have
-    // grown past it, and what the others keep would add up slot by slot: the room goes to the
-    // spare (one at most), for the next block of many lines, whichever slot it is in.
-    std::vector<PreparedLine> dropped;
+    // grown past it, and what the others keep would add up slot by slot. What is given back
+    // becomes the spare when it is more than the spare holds (the spare is then given back): a
+    // long line's bytes and their lowered copy, else the room for lines.
+    const bool longLine = block.capacity > 2 * m_blockSize;
+    SpareRoom dropped;
+    bool givenBack = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (block.capacity > 2 * m_blockSize || (m_held > m_budget && m_slots.size() > 1)) {
-            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
-            if (m_spareLines.capacity() < block.lines.capacity()) {
-                // The charge goes with the room; the smaller spare, if any, is dropped.
-                dropped = std::move(m_spareLines);
-                m_held -= m_spareCharged;
-                m_spareLines = std::move(block.lines);
-                m_spareCharged = room;
+        if (longLine || m_held > m_budget) {
+            givenBack = true;
+            const std::size_t endsRoom
+                = platform::PageMemory::pagesFor(block.endsTouched * sizeof(std::uint32_t));
+            const std::size_t room
+                = longLine ? block.bytes.size() + block.lower.size() : block.lineRoom.size() + endsRoom;
+            if (room > m_spare.charged) {
+                dropped = std::exchange(m_spare, SpareRoom());
+                if (longLine) {
+                    m_spare.bytes = std::move(block.bytes);
+                    m_spare.lower = std::move(block.lower);
+                } else {
+                    m_spare.lines = std::move(block.lineRoom);
+                    m_spare.ends = std::move(block.ends);
+                    m_spare.endsTouched = std::exchange(block.endsTouched, 0);
+                }
+                m_spare.charged = room; // its charge goes with it
                 block.charged -= room;
-            } else {
-                dropped = std::move(block.lines);
             }
-            block.lines = std::vector<PreparedLine>();
-            block.ends.reset();
-            block.endsTouched = 0;
         }
     }
-    if (block.capacity > 2 * m_blockSize) {
-        block.bytes.reset();
-        block.lower.reset();
+    dropSpare(dropped);
+    if (givenBack) {
+        block.lineRoom.release();
+        block.lineCount = 0;
+        block.ends.release();
+        block.endsTouched = 0;
+    }
+    if (longLine) {
+        block.bytes.release();
+        block.lower.release();
         block.capacity = 0;
     }
     hold(block, block.held());
-    dropped = std::vector<PreparedLine>(); // freed outside the lock
+}
+
+void LogLines::dropSpare(SpareRoom &dropped)
+{
+    const std::size_t charged = std::exchange(dropped.charged, 0);
+    // Given back outside the lock.
+    dropped = SpareRoom();
+    if (charged > 0) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_held -= charged;
+        }
+        m_changed.notify_all();
+    }
+}
+
+bool LogLines::waitForRoom(std::unique_lock<std::mutex> &lock, const Block &block, std::size_t more,
+    const std::function<bool()> &serves)
+{
+    // The block the run takes next never waits: the blocks after it give their room back only
+    // once the run took it.
+    const auto mayTake = [&] { return (block.index == m_nextToTake || m_held <= m_budget) && serves(); };
+    m_changed.wait(lock,
+        [&] { return m_stop || block.index == m_nextToTake || m_held + more <= m_budget || mayTake(); });
+    if (m_stop)
+        throw Interrupted();
+    return mayTake();
+}
+
+void LogLines::takeSpareEnds(Block &block, std::size_t entries)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.ends.size() < (block.capacity + 1) * sizeof(std::uint32_t)
+            || m_spare.endsTouched > entries)
+            return;
+        const std::size_t charged
+            = platform::PageMemory::pagesFor(m_spare.endsTouched * sizeof(std::uint32_t));
+        block.ends = std::move(m_spare.ends);
+        block.endsTouched = std::max(block.endsTouched, std::exchange(m_spare.endsTouched, 0));
+        m_spare.charged -= charged;
+        m_held -= charged; // the block was charged for them
+    }
+    m_changed.notify_all();
+}
+
+bool LogLines::takeSpareBytes(Block &block, std::size_t wanted, std::size_t held)
+{
+    platform::PageMemory bytes;
+    platform::PageMemory lower;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto serves
+            = [&] { return m_spare.bytes.size() >= platform::PageMemory::pagesFor(wanted + ScanSlack); };
+        if (held <= block.charged || !waitForRoom(lock, block, held - block.charged, serves))
+            return false;
+        bytes = std::move(m_spare.bytes);
+        lower = std::move(m_spare.lower);
+        const std::size_t taken = bytes.size() + lower.size();
+        m_spare.charged -= taken; // its charge goes with it
+        block.charged += taken;
+    }
+    if (block.size > 0)
+        std::memcpy(bytes.data(), block.bytes.data(), block.size);
+    block.bytes = std::move(bytes);
+    block.lower = std::move(lower);
+    block.capacity = std::max(wanted, std::min(block.bytes.size() - ScanSlack, m_longestLine + 2));
+    hold(block, block.held()); // the bytes it held before are given back
+    return true;
 }
 
 bool LogLines::interrupted()
@@ -379,26 +496,28 @@ void LogLines::readInOrder(Block &block)
     const auto grow = [&](std::size_t wanted) {
         if (m_allocationHook)
             m_allocationHook(block.index);
-        // The lowered bytes and the line ends are made anew; the bytes keep what they hold.
-        block.lower.reset();
-        block.ends.reset();
+        // The lowered bytes and the line ends are made anew, given back first; the bytes keep
+        // what they hold, their pages moved without a copy (or copied into the spare room).
+        block.lower.release();
+        block.ends.release();
         block.endsTouched = 0;
-        hold(block, Block::heldWith(wanted, 0, block.lines.capacity()));
-        char *grown = static_cast<char *>(std::realloc(block.bytes.get(), wanted + ScanSlack));
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        static_cast<void>(block.bytes.release());
-        block.bytes.reset(grown);
-        block.capacity = wanted;
-        block.lower.reset(new char[wanted + ScanSlack]);
-        block.ends.reset(new std::uint32_t[wanted + 1]);
+        const std::size_t held
+            = 2 * platform::PageMemory::pagesFor(wanted + ScanSlack) + block.lineRoom.size();
+        if (!takeSpareBytes(block, wanted, held)) {
+            hold(block, held);
+            block.capacity = 0;
+            block.bytes.resize(wanted + ScanSlack, true);
+            block.lower.resize(wanted + ScanSlack, false);
+            block.capacity = wanted;
+        }
+        block.ends.resize((block.capacity + 1) * sizeof(std::uint32_t), false);
     };
-    const std::size_t wanted = std::max(m_blockSize, m_carry.size() + m_blockSize / 2);
+    const std::size_t wanted = std::max(m_blockSize, m_carrySize + m_blockSize / 2);
     if (wanted > block.capacity)
         grow(wanted);
-    std::memcpy(block.bytes.get(), m_carry.data(), m_carry.size());
-    block.size = m_carry.size();
-    m_carry.clear();
+    std::memcpy(block.bytes.data(), m_carry.data(), m_carrySize);
+    block.size = m_carrySize;
+    m_carrySize = 0;
     std::size_t cut = 0;
     for (bool first = true;; first = false) {
         if (block.size == block.capacity) {
@@ -413,15 +532,15 @@ void LogLines::readInOrder(Block &block)
         if (!first && interrupted())
             throw Interrupted();
         const std::size_t before = block.size;
-        const ssize_t read = readSome(m_fd, block.bytes.get() + block.size,
-            std::min(block.capacity - block.size, std::max(ReadStep, m_blockSize)));
+        const ssize_t read = readSome(m_fd, block.bytes.data() + block.size,
+            std::min(block.capacity - block.size, readStep(m_blockSize)));
         if (read <= 0) {
             // At the end the last line needs no line end; after a failure the whole lines read
             // are taken first.
             if (read < 0) {
                 block.error = errno;
                 block.failure = Block::Failure::Read;
-                block.size = lastLineEnd(block.bytes.get(), block.size);
+                block.size = lastLineEnd(block.bytes.data(), block.size);
             }
             block.last = true;
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -430,11 +549,13 @@ void LogLines::readInOrder(Block &block)
         }
         block.size += static_cast<std::size_t>(read);
         // The bytes read before hold no line end, but for a CR at their end.
-        cut = lastLineEnd(block.bytes.get(), block.size, before > 0 ? before - 1 : 0);
+        cut = lastLineEnd(block.bytes.data(), block.size, before > 0 ? before - 1 : 0);
         if (cut > 0)
             break;
     }
-    m_carry.assign(block.bytes.get() + cut, block.size - cut);
+    // The bytes after the cut came with the last read, but for a CR before them.
+    m_carrySize = block.size - cut;
+    std::memcpy(m_carry.data(), block.bytes.data() + cut, m_carrySize);
     block.size = cut;
     m_readAt = block.fileAt + static_cast<std::int64_t>(cut);
 }
@@ -453,7 +574,7 @@ bool LogLines::guarded(Block &block, const std::function<void()> &step)
         failure = Block::Failure::NoMemory; // what the work may throw: std::bad_alloc
     }
     // The block's lines are not taken; the run sees the failure in their place.
-    block.lines.clear();
+    block.lineCount = 0;
     block.size = 0;
     block.last = true;
     block.failure = failure;
@@ -464,7 +585,7 @@ bool LogLines::guarded(Block &block, const std::function<void()> &step)
 
 void LogLines::prepare(Block &block)
 {
-    block.lines.clear();
+    block.lineCount = 0;
     const std::size_t size = block.size;
     if (size == 0)
         return;
@@ -474,53 +595,52 @@ void LogLines::prepare(Block &block)
     // the lines take their room. Without workers the run's one block is never held back, and is
     // charged for its line ends once they are listed.
     if (m_workAhead) {
-        hold(block,
-            Block::heldWith(block.capacity,
-                std::max(block.endsTouched, countLineEndBytes(block.bytes.get(), size) + 2),
-                block.lines.capacity()));
+        const std::size_t entries
+            = std::max(block.endsTouched, countLineEndBytes(block.bytes.data(), size) + 2);
+        hold(block, block.heldWith(entries, linesIn(block.lineRoom)));
+        if (block.ends.size() == 0)
+            takeSpareEnds(block, entries);
     }
-    if (!block.ends)
-        block.ends.reset(new std::uint32_t[block.capacity + 1]);
-    char *const bytes = block.bytes.get();
-    const std::size_t endCount = platform::listLineEnds(bytes, size, block.ends.get());
+    if (block.ends.size() == 0)
+        block.ends.resize((block.capacity + 1) * sizeof(std::uint32_t), false);
+    char *const bytes = block.bytes.data();
+    const std::size_t endCount = platform::listLineEnds(bytes, size, block.lineEnds());
     // The scan writes one entry past the ends it finds.
     block.endsTouched = std::max(block.endsTouched, endCount + 2);
     const std::size_t lineCount = endCount + 1; // the last line may have no line end
-    std::vector<PreparedLine> dropped;
-    bool freed = false;
+    SpareRoom dropped;
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (block.lines.capacity() < lineCount && m_spareLines.capacity() >= lineCount) {
-            // The spare room of many lines serves in place of new memory.
-            const std::size_t room = block.lines.capacity() * sizeof(PreparedLine);
-            std::swap(block.lines, m_spareLines);
-            block.lines.clear(); // it holds the lines of the block that gave it back
-            block.charged += m_spareCharged - room;
-            m_spareCharged = room;
-        } else if (m_spareCharged > 0 && m_held > m_budget) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A block that needs more room for lines waits as hold() does, or until the spare serves:
+        // the room another block gives back while this one waits is then used again.
+        const auto spareServes
+            = [&] { return linesIn(block.lineRoom) < lineCount && linesIn(m_spare.lines) >= lineCount; };
+        const std::size_t held
+            = block.heldWith(block.endsTouched, std::max(linesIn(block.lineRoom), roomFor(lineCount)));
+        if (held > block.charged && waitForRoom(lock, block, held - block.charged, spareServes)) {
+            // The spare room of many lines serves in place of new memory, and takes the block's.
+            const std::size_t room = block.lineRoom.size();
+            const std::size_t taken = m_spare.lines.size();
+            std::swap(block.lineRoom, m_spare.lines);
+            block.charged += taken - room;
+            m_spare.charged = m_spare.charged - taken + room;
+        } else if (m_spare.charged > 0 && m_held > m_budget) {
             // Kept while the blocks hold more than the budget, a spare that the lines do not
             // need would keep the others waiting.
-            dropped = std::move(m_spareLines);
-            m_spareLines = std::vector<PreparedLine>();
-            m_held -= m_spareCharged;
-            m_spareCharged = 0;
-            freed = true;
+            dropped = std::exchange(m_spare, SpareRoom());
         }
     }
-    if (freed) {
-        dropped = std::vector<PreparedLine>();
-        m_changed.notify_all();
-    }
-    hold(block,
-        Block::heldWith(block.capacity, block.endsTouched, std::max(block.lines.capacity(), lineCount)));
-    block.lines.reserve(lineCount);
+    dropSpare(dropped);
+    hold(block, block.heldWith(block.endsTouched, std::max(linesIn(block.lineRoom), roomFor(lineCount))));
+    if (linesIn(block.lineRoom) < lineCount)
+        block.lineRoom.resize(lineCount * sizeof(PreparedLine), false); // the lines are written anew
     for (std::size_t at = 0; at < size; at += LowerStep) {
         if (at > 0 && interrupted())
             throw Interrupted();
-        LowerCaseInto(block.lower.get() + at, bytes + at, std::min(LowerStep, size - at));
+        LowerCaseInto(block.lower.data() + at, bytes + at, std::min(LowerStep, size - at));
     }
 
-    const char *const lowerBytes = block.lower.get();
+    const char *const lowerBytes = block.lower.data();
     // The block's next apostrophe and next ", in" from a line's text on, each found once for all
     // the lines before it: most lines hold neither, and then cost no search of their own.
     std::size_t apostropheAt = 0;
@@ -529,7 +649,7 @@ void LogLines::prepare(Block &block)
 
     RuleLine ruleLine; // for the rules' tests that read the line alone
     const auto add = [&](std::size_t start, std::size_t end, std::size_t next) {
-        PreparedLine &line = block.lines.emplace_back();
+        PreparedLine &line = *new (block.lines() + block.lineCount++) PreparedLine();
         line.begin = static_cast<std::uint32_t>(start);
         line.size = static_cast<std::uint32_t>(end - start);
         line.next = static_cast<std::uint32_t>(next);
@@ -559,11 +679,11 @@ void LogLines::prepare(Block &block)
         // before any does.
         if (!m_workAhead)
             return;
-        line.sought = rules2::FindSought(
-            std::string_view(block.lower.get() + start + textStart, text.size()), unquoted);
+        line.sought
+            = rules2::FindSought(std::string_view(lowerBytes + start + textStart, text.size()), unquoted);
         line.soughtKnown = true;
         if (m_rulesRun != nullptr) {
-            const std::string_view lower(block.lower.get() + start + textStart, text.size());
+            const std::string_view lower(lowerBytes + start + textStart, text.size());
             ruleLine.adopt(text, lower, apostrophe, unquoted, &line.sought, nullptr, std::string_view());
             line.ahead = LineRulesDispatch().candidatesAhead(*m_rulesRun, ruleLine);
             line.aheadKnown = true;
@@ -571,7 +691,7 @@ void LogLines::prepare(Block &block)
     };
 
     std::size_t start = 0;
-    const std::uint32_t *ends = block.ends.get();
+    const std::uint32_t *ends = block.lineEnds();
     for (std::size_t k = 0; k < endCount; ++k) {
         const std::size_t end = ends[k];
         std::size_t next = end + 1;
@@ -676,10 +796,10 @@ bool LogLines::nextBlock()
             return false;
         }
         m_current = &block;
-        m_bytes = block.bytes.get();
-        m_lower = block.lower.get();
-        m_lines = block.lines.data();
-        m_lineCount = block.lines.size();
+        m_bytes = block.bytes.data();
+        m_lower = block.lower.data();
+        m_lines = block.lines();
+        m_lineCount = block.lineCount;
         m_nextLine = 0;
         m_blockAt = block.fileAt;
         if (m_lineCount > 0)

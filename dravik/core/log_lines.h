@@ -6,18 +6,22 @@
 // time, by worker threads when the run has more than one. The lines are taken in order, one at a
 // time, by whoever reads the next line (the line loop or a block that reads lines itself), so the
 // run sees one ordered stream whatever the number of threads, and the same lines: a block is cut
-// only at a line's end. A line ends at CR, at LF, or at CR LF; lines may be of any length.
+// only at a line's end. A line ends at CR, at LF, or at CR LF; lines up to LongestLine are read.
 //
-// An open reports failure as a result; a read that fails once open throws platform::IoError with
-// the system's message, when the lines before the failure were taken. A line too long to be read
-// and a want of memory fail the same way, with the same message whatever the number of threads.
+// The log is a regular file: anything else fails to open. An open reports failure as a result; a
+// read that fails once open throws platform::IoError with the system's message, when the lines
+// before the failure were taken. A line too long to be read and a want of memory fail the same
+// way, with the same message whatever the number of threads.
 //
-// The memory of the blocks in flight (their bytes, line ends and prepared lines) stays within a
-// budget in bytes: a block grows past it only when the run waits for that block next, and one
-// block's room for lines is kept spare beside it, so a run holds at most the budget and one
-// block's room beside what one thread alone would hold, whatever its lines.
+// The memory of the blocks in flight (their bytes and the lowered copy, line ends, prepared lines,
+// and the bytes read past the last whole line) is taken from the system in pages and counted
+// against a budget in bytes: a block grows past it only when the run waits for that block next,
+// and the room one block gave back is kept spare beside it, so a run holds at most the budget
+// and one block's room beside what one thread alone would hold, whatever its lines.
 
 #include "dravik/core/rule_text.h"
+
+#include "platform/page_memory.h"
 
 #include <atomic>
 #include <chrono>
@@ -67,11 +71,13 @@ public:
     // run on one thread.
     static constexpr unsigned MaxThreads = 16;
     // The bytes the blocks in flight may hold beside the block the run waits for and the spare
-    // room for lines (33.5 MB at most, for empty lines in a block of the default size): under
-    // 64 MB beside one thread.
+    // room (34 MB at most, for the lines of a block of the default size of bare CRs): under 64 MB
+    // beside one thread.
     static constexpr std::size_t DefaultMemoryBudget = std::size_t(28) << 20;
-    // Positions within a block are kept in 32 bits: a longer line cannot be read.
-    static constexpr std::size_t LongestLine = std::size_t(0xffffffffu) - 128;
+    // The longest line that can be read (13.5 MB): its bytes and their lowered copy fill the
+    // budget but for a block's. A longer line, or one that never ends (a file of zeros), fails
+    // with "A line is too long to be read" once that many bytes of it were read.
+    static constexpr std::size_t LongestLine = DefaultMemoryBudget / 2 - DefaultBlockSize;
 
     LogLines();
     ~LogLines();
@@ -136,6 +142,19 @@ public:
 
 private:
     struct Block;
+    // The room of one block, given back by it and kept for the next that needs it, whichever slot
+    // it is in: room for many lines and their line ends (given back when the blocks held more
+    // than the budget), or a long line's bytes and their lowered copy. Its bytes are counted in
+    // m_held.
+    struct SpareRoom
+    {
+        platform::PageMemory lines;
+        platform::PageMemory ends;
+        std::size_t endsTouched = 0;
+        platform::PageMemory bytes;
+        platform::PageMemory lower;
+        std::size_t charged = 0;
+    };
 
     // Asks for the bytes of the lines a few lines on while this one is taken: they were read and
     // prepared on other cores, and the first look at them otherwise waits for them on every line.
@@ -166,6 +185,20 @@ private:
     // Grows what block holds to held bytes, first waiting until the budget has room for them
     // unless block is the one the run takes next; a smaller held gives bytes back.
     void hold(Block &block, std::size_t held);
+    // With m_mutex held by lock: waits until block may grow by more bytes, as hold() does, or until
+    // it may take the part of the spare that serves() finds (the spare then counts as given back:
+    // the blocks hold no more than the budget). True when it may take the part.
+    bool waitForRoom(std::unique_lock<std::mutex> &lock, const Block &block, std::size_t more,
+        const std::function<bool()> &serves);
+    // Gives block the spare bytes of a long line, with the bytes it holds, when they have room for
+    // wanted and it may take them, waiting as hold() does for held bytes; false when it may not.
+    bool takeSpareBytes(Block &block, std::size_t wanted, std::size_t held);
+    // Gives block, which holds no line ends and was charged for entries of them, the spare room
+    // for them when it is large enough and no more of it was written; the spare's charge then
+    // goes.
+    void takeSpareEnds(Block &block, std::size_t entries);
+    // Gives back the spare room, and takes its bytes off m_held once it is given back.
+    void dropSpare(SpareRoom &dropped);
     // Gives back the memory a block of a long line took, once the run took its lines.
     void release(Block &block);
     // True when the work on a long block should end: close() was called, or (on the run's own
@@ -205,14 +238,13 @@ private:
     std::atomic<bool> m_stop = false; // set under m_mutex; read without it by long work
     std::size_t m_held = 0; // the bytes the blocks hold, as counted against the budget
     std::size_t m_peakHeld = 0;
-    // Room for many lines, given back by a block when the blocks held more than the budget.
-    std::vector<PreparedLine> m_spareLines;
-    std::size_t m_spareCharged = 0; // its bytes, counted in m_held
+    SpareRoom m_spare;
 
     // The reading in order, by one worker at a time: the file and the part of a line after the
-    // last whole line of the block read last.
+    // last whole line of the block read last (of one read at most, its room counted in m_held).
     std::mutex m_readMutex;
-    std::string m_carry;
+    platform::PageMemory m_carry;
+    std::size_t m_carrySize = 0;
     std::int64_t m_readAt = 0; // file offset of the carry's first byte
 
     // The block being taken, on the run's thread.

@@ -13,13 +13,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace dravik::testing {
 namespace {
+
+// A sanitizer keeps memory of its own beside each byte and each thread.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
 
 std::vector<std::string> readerLines(const std::string &path)
 {
@@ -168,13 +180,148 @@ TEST(LogLines, ShortLinesKeepTheBlocksInFlightWithinTheBudgetForAnyThreads)
     }
 }
 
-TEST(LogLines, AFolderOrAMissingFileIsNotOpened)
+// A value of /proc/self/status in bytes ("VmHWM:", "VmRSS:"), or -1.
+long long statusBytes(const char *key)
 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::strtoll(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
+    }
+    return -1;
+}
+
+struct MemoryUse
+{
+    bool read = false; // every line was read
+    long long counted = 0; // the most bytes the blocks held at once, as counted
+    long long peakGrowth = 0; // how far the process's peak resident memory grew
+};
+
+// Reads the log in a child process, whose peak resident memory starts at what it holds when it is
+// made, so that the peak tells what this reading alone took.
+MemoryUse readInChild(const std::string &path, unsigned threads)
+{
+    MemoryUse use;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return use;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const long long before = statusBytes("VmRSS:");
+        try {
+            LogLines log;
+            log.configure(threads, 0);
+            if (log.open(path)) {
+                std::string_view line;
+                while (log.readLine(line)) { }
+                use.read = log.position() == log.size();
+                use.counted = static_cast<long long>(log.peakBytesHeld());
+            }
+        } catch (const std::exception &) {
+            use.read = false;
+        }
+        use.peakGrowth = statusBytes("VmHWM:") - before;
+        const bool written = ::write(pipeEnds[1], &use, sizeof use) == sizeof use;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    if (child > 0 && ::read(pipeEnds[0], &use, sizeof use) != sizeof use)
+        use = MemoryUse();
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return use;
+}
+
+TEST(LogLines, MemoryInFlightStaysWithinReachOfOneThreadForEveryShapeOfLine)
+{
+    // Lines that make the most preparation for their bytes, and lines longer than a block: every
+    // memory a block takes must be counted and given back to the system, so that the process's
+    // peak stays at most 64 MB above one thread's whatever the threads.
+    constexpr long long Reach = 64ll << 20;
+    // What the process takes beside the blocks: the workers' stacks and small allocations.
+    constexpr long long Beside = 4ll << 20;
     testing_support::TempFolder folder;
-    LogLines log;
-    EXPECT_FALSE(log.open(folder.folder()));
-    EXPECT_FALSE(log.open(folder.file("missing.txt")));
-    EXPECT_TRUE(log.atEnd());
+    struct Shape
+    {
+        const char *name;
+        std::string line;
+        std::size_t count;
+    };
+    const Shape shapes[] = {
+        { "empty CR LF lines", "\r\n", std::size_t(3) << 20 },
+        { "lines of 4 MB", std::string((std::size_t(4) << 20) - 2, 'a') + "\r\n", 6 },
+    };
+    for (const Shape &shape : shapes) {
+        const std::string path = folder.file("log.txt");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            for (std::size_t i = 0; i < shape.count; ++i)
+                out << shape.line;
+        }
+        MemoryUse oneThread;
+        for (const unsigned threads : { 1u, 3u, 8u, 16u }) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(threads) + " threads");
+            const MemoryUse use = readInChild(path, threads);
+            ASSERT_TRUE(use.read);
+            if (threads == 1)
+                oneThread = use;
+            EXPECT_LE(use.counted, oneThread.counted + Reach);
+            if (!Sanitized) {
+                EXPECT_LE(use.peakGrowth, use.counted + Beside);
+                EXPECT_LE(use.peakGrowth, oneThread.peakGrowth + Reach);
+            }
+        }
+    }
+}
+
+TEST(LogLines, OnlyARegularFileIsOpened)
+{
+    // A device never ends (/dev/zero) and a FIFO may never come: neither is read as a log, even
+    // through a link.
+    testing_support::TempFolder folder;
+    ASSERT_EQ(::symlink("/dev/zero", folder.file("zero.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.file("fifo.txt").c_str(), 0600), 0);
+    for (const std::string &path :
+        { folder.folder(), folder.file("missing.txt"), std::string("/dev/zero"), std::string("/dev/full"),
+            std::string("/dev/null"), folder.file("zero.txt"), folder.file("fifo.txt") }) {
+        SCOPED_TRACE(path);
+        LogLines log;
+        EXPECT_FALSE(log.open(path));
+        EXPECT_FALSE(log.isOpen());
+    }
+}
+
+TEST(LogLines, ALineWithoutEndStopsTheReadingAtTheLongestLineWithinItsMemory)
+{
+    // A file of zeros after its first line, as a hole in a sparse file or an endless write leaves
+    // it: the reading ends once the longest line was read, the line before it taken.
+    testing_support::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    testing_support::writeFile(path, "[Mon Mar 01 09:05:33 2004] Welcome to EverQuest!\r\n");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(2 * LogLines::LongestLine)), 0);
+    for (const unsigned threads : { 1u, 4u }) {
+        SCOPED_TRACE(threads);
+        LogLines log;
+        log.configure(threads, 0);
+        ASSERT_TRUE(log.open(path));
+        std::vector<std::string> lines;
+        try {
+            std::string_view line;
+            while (log.readLine(line))
+                lines.emplace_back(line);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::IoError &failure) {
+            EXPECT_EQ(std::string(failure.what()), path + ": A line is too long to be read");
+        }
+        EXPECT_EQ(lines, std::vector<std::string> { "[Mon Mar 01 09:05:33 2004] Welcome to EverQuest!" });
+        // The line's bytes and their lowered copy, and the room for a read past a line.
+        EXPECT_LE(log.peakBytesHeld(), 2 * LogLines::LongestLine + (std::size_t(2) << 20));
+    }
 }
 
 } // namespace

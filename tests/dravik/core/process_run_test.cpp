@@ -482,6 +482,34 @@ TEST_F(ProcessRunFrame, FailedOpenStopsBeforeTheLoopButRunsTheFirstEndPhaseSteps
     EXPECT_EQ(seen.calls, calls);
 }
 
+TEST_F(ProcessRunFrame, ALogThatIsADeviceIsNotRead)
+{
+    // A link to a device in the log's place would be read for ever; Stop, pressed in the end,
+    // ends such a run all the same.
+    host.stopAtEvent = 50;
+    for (const ProcessMode mode : { ProcessMode::ReadOnly, ProcessMode::Compatible }) {
+        for (const char *device : { "/dev/zero", "/dev/full" }) {
+            SCOPED_TRACE(
+                std::string(device) + (mode == ProcessMode::ReadOnly ? ", read-only" : ", compatible"));
+            options.mode = mode;
+            status.clear();
+            host.events = 0;
+            host.stop = false;
+            std::filesystem::remove(logPath());
+            std::filesystem::create_symlink(device, logPath());
+            process();
+            EXPECT_TRUE(hasStatus("ERROR: Unable to read log file!"));
+            EXPECT_EQ(status.ErrorCount(), 1);
+            EXPECT_EQ(linesRead, 0);
+            const std::vector<std::string> files = { "eqlog_Bob_tunare.txt" };
+            std::vector<std::string> names;
+            for (const auto &entry : std::filesystem::directory_iterator(logs()))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, files);
+        }
+    }
+}
+
 TEST_F(ProcessRunFrame, FailedOpensInAShrinkRunAreEachListedAndReplaceNothing)
 {
     options.mode = ProcessMode::Smallest;
