@@ -345,12 +345,16 @@ void PrepareWorkingFiles(RunState &run)
 {
     const RunFiles &files = run.Files;
     struct stat log;
-    if (::stat(files.log.c_str(), &log) == 0
-        && (S_ISCHR(log.st_mode) || S_ISBLK(log.st_mode)
-            || (S_ISREG(log.st_mode) && readOnly(files.log, log)))) {
-        run.status.error("ERROR: Unable to write to log file!");
-        run.StopRequested = true;
-        return;
+    if (::stat(files.log.c_str(), &log) == 0) {
+        // Anything but a regular file is refused by the log's open, with its own error: nothing is
+        // prepared for it.
+        if (!S_ISREG(log.st_mode))
+            return;
+        if (readOnly(files.log, log)) {
+            run.status.error("ERROR: Unable to write to log file!");
+            run.StopRequested = true;
+            return;
+        }
     }
     for (const std::string *file : { &files.log, &files.chat, &files.backup, &files.fallbackBackup })
         platform::deleteFile(files.keptName(*file));
